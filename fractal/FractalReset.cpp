@@ -4,6 +4,7 @@
 #include "fractal/PartBuffers.h"
 #include "fractal/RandomStreams.h"
 #include "fractal/SPRITE.h"
+#include "fractal/SoundCue.h"
 #include "fractal/ViewControl.h"
 
 void ResetFractalGlobals()
@@ -35,6 +36,8 @@ void ResetFractalGlobals()
     soundChannel = 0;
     lastSounds[0] = lastSounds[1] = lastSounds[2] = -1;
 
+    frameInput = FrameInput{};
+    soundCues.clear();
     frameTime = nextKeyTime = infoUntil = 0;
     stepTimer = nullptr;
 

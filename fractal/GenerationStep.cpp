@@ -6,6 +6,7 @@
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
+#include "fractal/SoundCue.h"
 #include "support/TIX.h"
 
 namespace {
@@ -59,7 +60,7 @@ void BeginGeneration()
     SPRITE& doc = document;
     if (doc.generationsDone < doc.generationsBegun)
         return;
-    bool tab = engine && engine->Input_GetKeyState(KEY_TAB);
+    bool tab = frameInput.Held(KEY_TAB);
     int32_t newest = PartCapacity(NEXT);
     if (newest >= doc.autoLimit && !(tab && nextKeyTime < frameTime))
         return;
@@ -76,7 +77,7 @@ void BeginGeneration()
             renderCursor = 0;
             if (tab) {
                 doc.autoMode = 0;
-                engine->Effect_PlayEx(effectIteration, 50, 0, 1.0f, false);
+                QueueSound(effectIteration, 50);
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/App.h"
+#include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "registry/KIVO.h"
@@ -42,9 +43,9 @@ void ControlView(float mx, float my)
     SPRITE& doc = document;
     SetOrigin();
 
-    if (!engine->Input_GetKeyState(KEY_LBUTTON) && engine->Input_IsMouseOver()) {
-        int wheel = engine->Input_GetMouseWheel();
-        bool ctrl = engine->Input_GetKeyState(KEY_CTRL);
+    if (!frameInput.Held(KEY_LBUTTON) && frameInput.mouseOver) {
+        int wheel = frameInput.wheel;
+        bool ctrl = frameInput.Held(KEY_CTRL);
         if (wheel > 0) {
             if (ctrl) {
                 doc.partScale = doc.partScale * 1.02;
@@ -66,7 +67,7 @@ void ControlView(float mx, float my)
         }
     }
 
-    if (engine->Input_GetKeyState(KEY_RBUTTON)) {
+    if (frameInput.Held(KEY_RBUTTON)) {
         dragging = 1;
         if (static_cast<float>(lastMouseX) != mx || static_cast<float>(lastMouseY) != my) {
             doc.panX += (mx - lastMouseX) * windowScale / doc.zoom;
@@ -91,7 +92,7 @@ void AutoFit()
 {
     SPRITE& doc = document;
     const PART_BUFFER* next = SelectBuffer(NEXT);
-    if (engine->Input_GetKeyState(KEY_LBUTTON) || doc.autoMode == 0 || next->count < 2)
+    if (frameInput.Held(KEY_LBUTTON) || doc.autoMode == 0 || next->count < 2)
         return;
     float w = static_cast<float>(std::fabs(next->maxX - next->minX) * doc.zoom);
     float h = static_cast<float>(std::fabs(next->maxY - next->minY) * doc.zoom);

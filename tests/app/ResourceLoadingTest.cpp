@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/App.h"
+#include "app/ProgramWorld.h"
 #include "registry/KIVO.h"
 #include "render/gfxFont.h"
 #include "render/gfxSprite.h"
@@ -32,27 +34,13 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
         fs::current_path(folder);
-        engine = &fake;
-        registry = new KIVO;
-        ClearEffects();
+        world.emplace();
     }
     void TearDown() override
     {
-        delete bigFont;
-        delete smallFont;
-        bigFont = smallFont = nullptr;
-        delete registry;
-        registry = nullptr;
-        engine = nullptr;
-        ClearEffects();
+        world.reset();
         fs::current_path(previous);
         fs::remove_all(folder);
-    }
-    static void ClearEffects()
-    {
-        effectColors = effectIteration = 0;
-        for (HEFFECT& effect : effectCompositions)
-            effect = 0;
     }
     static void WritePng(const std::string& path, int width, int height)
     {
@@ -72,6 +60,7 @@ protected:
     }
 
     FakeEngine fake;
+    std::optional<ProgramWorld> world;
     fs::path previous;
     fs::path folder;
 };
@@ -212,7 +201,8 @@ TEST_F(LoadingTest, SoundsLoadInOrderUntilOneIsMissing)
         SCOPED_TRACE(missing);
         fake.files.clear();
         fake.effects.clear();
-        ClearEffects();
+        for (HEFFECT* handle : handles)
+            *handle = 0;
         for (int i = 0; i < 8; ++i)
             if (i != missing)
                 fake.files[names[i]] = "mp3 bytes";

@@ -12,7 +12,7 @@ protected:
         AddPictures(3);
         ResetScene();
         document.Generate(GEN_ALL, {4, 7, 1});
-        fake.sounds.clear();
+        soundCues.clear();
     }
 
     // Growth that waits for Tab, so that no generation pushes the key delay.
@@ -20,8 +20,7 @@ protected:
 
     size_t SoundsOf(HEFFECT effect) const
     {
-        return std::count_if(fake.sounds.begin(), fake.sounds.end(),
-                             [&](const FakeEngine::Sound& s) { return s.effect == effect; });
+        return std::count_if(soundCues.begin(), soundCues.end(), [&](const SoundCue& s) { return s.effect == effect; });
     }
 
     size_t CompositionSounds() const
@@ -76,7 +75,7 @@ TEST_F(FrameHandler, AtMostOneCommandPerFrameInTheFixedOrder)
         nextKeyTime = 0;
         document.autoMode = 0;
         document.paletteShift = 0;
-        fake.sounds.clear();
+        soundCues.clear();
         fake.keys = c.keys;
         bool ended = UpdateFrame();
         EXPECT_EQ(ended, c.acted == X);
@@ -202,7 +201,7 @@ TEST_F(FrameHandler, NewColoursWhileAGenerationIsUnderWayLetItRunOutThenRestart)
     UpdateFrame();
     EXPECT_EQ(document.autoMode, 0);
     EXPECT_EQ(SoundsOf(effectColors), 1u);
-    EXPECT_EQ(fake.sounds.back().volume, 70);
+    EXPECT_EQ(soundCues.back().volume, 70);
     EXPECT_EQ(CompositionSounds(), 0u);
     EXPECT_TRUE(document.palette[0].r != oldColour.r || document.palette[0].g != oldColour.g ||
                 document.palette[0].b != oldColour.b);

@@ -119,7 +119,7 @@ TEST_F(GenerationStep, FiveTransformsGrowBySelfUpTo78125ThenWaitForTab)
     EXPECT_EQ(sizes, (std::vector<int32_t>{25, 125, 625, 3125, 15625, 78125}));
     EXPECT_EQ(document.generationsDone, 6);
     EXPECT_EQ(document.autoMode, 1);
-    EXPECT_TRUE(fake.sounds.empty());
+    EXPECT_TRUE(soundCues.empty());
 
     // Tab with the key delay passed begins 390625: auto mode off and the Tab sound.
     fake.keys.insert(KEY_TAB);
@@ -128,9 +128,9 @@ TEST_F(GenerationStep, FiveTransformsGrowBySelfUpTo78125ThenWaitForTab)
     BeginGeneration();
     EXPECT_EQ(PartCapacity(NEXT), 390625);
     EXPECT_EQ(document.autoMode, 0);
-    ASSERT_EQ(fake.sounds.size(), 1u);
-    EXPECT_EQ(fake.sounds[0].effect, effectIteration);
-    EXPECT_EQ(fake.sounds[0].volume, 50);
+    ASSERT_EQ(soundCues.size(), 1u);
+    EXPECT_EQ(soundCues[0].effect, effectIteration);
+    EXPECT_EQ(soundCues[0].volume, 50);
     EXPECT_EQ(nextKeyTime, 1000 + keyDelay);
 }
 
@@ -173,7 +173,7 @@ TEST_F(GenerationStep, TwoTransformsLimitAtTwoToTheTwentyFour)
     EXPECT_EQ(document.generationsBegun, 14);
     EXPECT_EQ(bufferSelector, 14 % 2);
     EXPECT_EQ(nextKeyTime, 2000 + keyDelay) << "refused at the limit, the key delay is refreshed";
-    EXPECT_TRUE(fake.sounds.empty());
+    EXPECT_TRUE(soundCues.empty());
     next->capacity = 32768;
 
     // 2^23 parents make exactly 2^24 children: still allowed.
@@ -198,7 +198,7 @@ TEST_F(GenerationStep, HoldingTabWhileSmallGenerationsBeginTurnsAutoOffWithASoun
     }
     EXPECT_EQ(document.generationsDone, 3);
     EXPECT_EQ(document.autoMode, 0);
-    EXPECT_EQ(fake.sounds.size(), 3u);
+    EXPECT_EQ(soundCues.size(), 3u);
 }
 
 TEST_F(GenerationStep, FailedAllocationRefusesTheGenerationAndKeepsThePicture)
