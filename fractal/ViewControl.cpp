@@ -70,8 +70,8 @@ void ControlView(float mx, float my)
     if (frameInput.Held(KEY_RBUTTON)) {
         dragging = 1;
         if (static_cast<float>(lastMouseX) != mx || static_cast<float>(lastMouseY) != my) {
-            doc.panX += (mx - lastMouseX) * windowScale / doc.zoom;
-            doc.panY += (my - lastMouseY) * windowScale / doc.zoom;
+            doc.panX += (mx - static_cast<float>(lastMouseX)) * windowScale / doc.zoom;
+            doc.panY += (my - static_cast<float>(lastMouseY)) * windowScale / doc.zoom;
         }
         lastMouseX = static_cast<int32_t>(mx);
         lastMouseY = static_cast<int32_t>(my);

@@ -18,7 +18,8 @@ void DrawParts(TIX* watch)
         KIVO_GRAPHICS* picture = registry->GetGraphics(part.picture);
         if (picture) {
             const PALETTE_ENTRY& entry = document.palette[part.color];
-            ColorRGBA color(entry.r / 255.0f, entry.g / 255.0f, entry.b / 255.0f, 1.0f);
+            ColorRGBA color(static_cast<float>(entry.r) / 255.0f, static_cast<float>(entry.g) / 255.0f,
+                            static_cast<float>(entry.b) / 255.0f, 1.0f);
             picture->sprite->SetColor(color.ToARGB(), -1);
             picture->sprite->RenderTransformed(part.x + registry->originX, part.y + registry->originY, part.angle,
                                                part.scale * partScale, 0);

@@ -104,8 +104,8 @@ TEST_F(LoadingTest, PicturesAreRegisteredInSearchOrderWithAlternatingBlend)
         EXPECT_EQ(sprite->hotY, e.hotY);
         EXPECT_EQ(sprite->texWidth, float(e.texWidth));
         EXPECT_EQ(sprite->texHeight, float(e.texHeight));
-        EXPECT_FLOAT_EQ(sprite->quad.v[2].tx, e.width / e.texWidth);
-        EXPECT_FLOAT_EQ(sprite->quad.v[2].ty, e.height / e.texHeight);
+        EXPECT_FLOAT_EQ(sprite->quad.v[2].tx, static_cast<float>(e.width) / static_cast<float>(e.texWidth));
+        EXPECT_FLOAT_EQ(sprite->quad.v[2].ty, static_cast<float>(e.height) / static_cast<float>(e.texHeight));
         for (const gfxVertex& v : sprite->quad.v)
             EXPECT_EQ(v.col, 0xFFFFFFFFu);
         const FakeEngine::Texture& texture = fake.textures.at(sprite->GetTexture());
