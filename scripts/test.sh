@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets everything up, builds and runs every test: the normal build, the sanitizer
-# build (ASan + UBSan) and a short fuzzing run of the font description reader.
+# Sets everything up, checks the formatting, builds and runs every test: the normal build,
+# the sanitizer build (ASan + UBSan) and a short fuzzing run of the font description reader.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,6 +12,8 @@ start_display
 export SDL_AUDIODRIVER=dummy
 jobs=$(nproc)
 
+echo "== formatting"
+scripts/check-format.sh
 echo "== build"
 scripts/build.sh build -DVORNALY_TESTS=ON -DVORNALY_BENCH=ON
 echo "== tests"

@@ -67,7 +67,7 @@ protected:
     // NEXT holds n parts of picture 0 with colours 0, 1, 2, ...
     void FillNext(int n, int capacity = -1)
     {
-        AllocateBuffer(NEXT, capacity < 0 ? n : capacity);
+        ASSERT_TRUE(AllocateBuffer(NEXT, capacity < 0 ? n : capacity));
         for (int i = 0; i < n; ++i)
             AppendPart(NEXT, static_cast<float>(i), 0.0f, 0, 0.0f, 1.0f, i % 256);
     }
@@ -134,7 +134,7 @@ TEST_F(RenderFrameTest, BudgetStopsDrawingButNeverBeforeOnePart)
 
 TEST_F(RenderFrameTest, PartWithUnknownPictureIsSkippedButCounted)
 {
-    AllocateBuffer(NEXT, 3);
+    ASSERT_TRUE(AllocateBuffer(NEXT, 3));
     AppendPart(NEXT, 0, 0, 0, 0, 1, 0);
     AppendPart(NEXT, 0, 0, 7, 0, 1, 0);
     AppendPart(NEXT, 0, 0, -1, 0, 1, 0);
@@ -145,7 +145,7 @@ TEST_F(RenderFrameTest, PartWithUnknownPictureIsSkippedButCounted)
 
 TEST_F(RenderFrameTest, EmptyNextClearsEveryFrameAndDrawsNothing)
 {
-    AllocateBuffer(NEXT, 4);
+    ASSERT_TRUE(AllocateBuffer(NEXT, 4));
     for (int frame = 0; frame < 3; ++frame)
         RenderFrame();
     EXPECT_EQ(TargetClears(), 3u);
@@ -253,7 +253,7 @@ TEST_F(RenderFrameTest, MaxItemsSuffixExactlyWhereGrowthStops)
     const Case cases[] = {{8388608, "Number of parts: 8388608"}, {16777216, "Number of parts: 16777216 (max items)"}};
     for (const Case& c : cases) {
         // Only the capacity counts; the array itself stays small.
-        AllocateBuffer(NEXT, 1);
+        ASSERT_TRUE(AllocateBuffer(NEXT, 1));
         SelectBuffer(NEXT)->capacity = c.capacity;
         renderCursor = 0;
         fake.keys = {KEY_TAB};
