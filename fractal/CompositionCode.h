@@ -58,6 +58,4 @@ public:
     // pictures loaded are not the code's (the picture still draws, from these), or
     // the generation could not be grown in full.
     std::string Show(const PictureSetFingerprint& loaded) const;
-
-    bool operator==(const CompositionCode&) const = default;
 };
