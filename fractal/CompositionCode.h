@@ -22,6 +22,9 @@
 // neighbours leaves intact.
 class CompositionCode {
 public:
+    // The keyword of the PNG text chunk that carries the code of a saved picture.
+    static constexpr std::string_view pngKeyword = "Vornaly code";
+
     // Each 1..1000000, as ReseedStreams draws them.
     StreamSeeds seeds = {1, 1, 1};
     // The pictures the composition was made with; count is the number of pictures.
@@ -40,7 +43,8 @@ public:
     bool autoMode = true;
 
     // The code of what the document shows; empty with `error` set when the document
-    // shows no whole generation. The picture set is the one loaded now.
+    // shows no composition. The picture set is the one loaded now. A generation under
+    // way counts as grown: showing the code grows it in full.
     static std::optional<CompositionCode> Capture(const PictureSetFingerprint& loaded, std::string& error);
 
     // Reads a code. A text that is not a whole, valid code of a known version is
