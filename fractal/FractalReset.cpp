@@ -25,6 +25,7 @@ void ResetFractalGlobals()
     doc.paletteShift = 0;
     doc.zoom = doc.panX = doc.panY = 0;
     doc.autoMode = 0;
+    doc.seeds = {0, 0, 0};
 
     bufferSelector = 0;
     ClearBuffer(CURRENT);

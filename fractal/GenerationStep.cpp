@@ -64,24 +64,57 @@ void BeginGeneration()
     int32_t newest = PartCapacity(NEXT);
     if (newest >= doc.autoLimit && !(tab && nextKeyTime < frameTime))
         return;
-    int64_t size = static_cast<int64_t>(newest) * doc.transformCount;
-    if (size <= maxItems) {
-        // The array comes first: when it cannot be had the generation is refused as at
-        // the size limit, and the picture shown stays as it is.
-        PART* items = NewPartArray(static_cast<int32_t>(size));
-        if (items) {
-            doc.generationsBegun += 1;
-            bufferSelector = (bufferSelector + 1) % 2;
-            AdoptBuffer(NEXT, items, static_cast<int32_t>(size));
-            stepCursor = 0;
-            renderCursor = 0;
-            if (tab) {
-                doc.autoMode = 0;
-                QueueSound(effectIteration, 50);
-            }
-        }
+    if (StartGeneration() && tab) {
+        doc.autoMode = 0;
+        QueueSound(effectIteration, 50);
     }
     nextKeyTime = frameTime + keyDelay;
+}
+
+bool StartGeneration()
+{
+    SPRITE& doc = document;
+    int64_t size = static_cast<int64_t>(PartCapacity(NEXT)) * doc.transformCount;
+    if (size > maxItems)
+        return false;
+    // The array comes first: when it cannot be had the generation is refused as at
+    // the size limit, and the picture shown stays as it is.
+    PART* items = NewPartArray(static_cast<int32_t>(size));
+    if (!items)
+        return false;
+    doc.generationsBegun += 1;
+    bufferSelector = (bufferSelector + 1) % 2;
+    AdoptBuffer(NEXT, items, static_cast<int32_t>(size));
+    stepCursor = 0;
+    renderCursor = 0;
+    return true;
+}
+
+int32_t GenerationDepth()
+{
+    const int64_t count = document.transformCount;
+    const int64_t capacity = PartCapacity(NEXT);
+    if (count < 2 || capacity < count)
+        return 0;
+    int32_t depth = 1;
+    int64_t parts = count;
+    while (parts < capacity) {
+        parts *= count;
+        ++depth;
+    }
+    return parts == capacity ? depth : 0;
+}
+
+int32_t GrowToGeneration(int32_t generation)
+{
+    // Without a running stopwatch GrowStep completes the generation in one call.
+    TIX* const frameTimer = stepTimer;
+    stepTimer = nullptr;
+    GrowStep();
+    while (GenerationDepth() < generation && StartGeneration())
+        GrowStep();
+    stepTimer = frameTimer;
+    return GenerationDepth();
 }
 
 void GrowStep()

@@ -37,20 +37,24 @@ void SPRITE::Generate(uint8_t flags)
     Renew(flags);
 }
 
-void SPRITE::Generate(uint8_t flags, const StreamSeeds& seeds)
+void SPRITE::Generate(uint8_t flags, const StreamSeeds& given)
 {
-    ReseedStreams(seeds);
+    ReseedStreams(given);
     Renew(flags);
 }
 
 void SPRITE::Renew(uint8_t flags)
 {
     if (flags & GEN_TRANSFORMS) {
+        seeds.transform = lastStreamSeeds.transform;
+        seeds.mutation = lastStreamSeeds.mutation;
         BuildTransforms();
         MutateTransforms();
     }
-    if (flags & GEN_PALETTE)
+    if (flags & GEN_PALETTE) {
+        seeds.palette = lastStreamSeeds.palette;
         BuildPalette();
+    }
     if (flags & GEN_RESET) {
         generationsDone = 0;
         generationsBegun = 0;

@@ -283,3 +283,51 @@ TEST_F(GenerationStep, CompletionCorrectsPartScaleOnlyInAutoMode)
         EXPECT_EQ(document.partScale, autoMode ? partScaleTarget / 0.5 : 3.0);
     }
 }
+
+TEST_F(GenerationStep, GrowToGenerationGrowsWithoutInputOrTimeBudgetAndKeepsTheFrameTimer)
+{
+    PlaceComposition({Rule(10, 0, 0, 0.5f), Rule(0, 10, 0, 0.5f), Rule(5, 5, 0.3f, 0.6f)});
+    EXPECT_EQ(GenerationDepth(), 1);
+    // Past autoLimit, with Tab held and the key delay not passed: none of it matters.
+    document.autoLimit = 1;
+    fake.keys.insert(KEY_TAB);
+    nextKeyTime = frameTime + 100;
+    TIX frameTimer;
+    stepTimer = &frameTimer;
+
+    EXPECT_EQ(GrowToGeneration(6), 6);
+    EXPECT_EQ(PartCapacity(NEXT), 729);
+    EXPECT_EQ(SelectBuffer(NEXT)->count, 729);
+    EXPECT_EQ(PartCapacity(CURRENT), 243);
+    EXPECT_EQ(document.generationsDone, 5);
+    EXPECT_EQ(document.generationsBegun, 5);
+    EXPECT_EQ(document.autoMode, 1);
+    EXPECT_TRUE(fake.sounds.empty());
+    EXPECT_EQ(stepTimer, &frameTimer);
+    stepTimer = nullptr;
+
+    // A shallower generation asked for changes nothing.
+    EXPECT_EQ(GrowToGeneration(2), 6);
+    EXPECT_EQ(PartCapacity(NEXT), 729);
+}
+
+TEST_F(GenerationStep, GrowToGenerationCompletesTheGenerationUnderWayAndStopsWhereMemoryEnds)
+{
+    PlaceComposition({Rule(10, 0, 0, 0.5f), Rule(0, 10, 0, 0.5f), Rule(5, 5, 0.3f, 0.6f)});
+    ASSERT_TRUE(StartGeneration());
+    EXPECT_EQ(GenerationDepth(), 2);
+    EXPECT_EQ(SelectBuffer(NEXT)->count, 0);
+
+    partAllocationLimit = 100;
+    EXPECT_EQ(GrowToGeneration(8), 4);
+    EXPECT_EQ(SelectBuffer(NEXT)->count, 81);
+    EXPECT_EQ(document.generationsDone, document.generationsBegun);
+}
+
+TEST_F(GenerationStep, GenerationDepthIsZeroWithoutAWholeGeneration)
+{
+    EXPECT_EQ(GenerationDepth(), 0);
+    PlaceComposition({Rule(10, 0, 0, 0.5f), Rule(0, 10, 0, 0.5f)});
+    ClearBuffer(NEXT);
+    EXPECT_EQ(GenerationDepth(), 0);
+}
