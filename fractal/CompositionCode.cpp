@@ -69,7 +69,7 @@ private:
 
 class BitReader {
 public:
-    explicit BitReader(const std::vector<int>& digits) : in(digits) {}
+    explicit BitReader(const std::vector<int>& values) : in(values) {}
     uint64_t Take(int bits)
     {
         uint64_t value = 0;
