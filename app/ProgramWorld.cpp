@@ -1,6 +1,7 @@
 #include "app/ProgramWorld.h"
 
 #include "app/App.h"
+#include "app/ResourceLoading.h"
 #include "fractal/FractalReset.h"
 #include "registry/KIVO.h"
 #include "render/RenderFrame.h"
@@ -24,6 +25,7 @@ void ResetProgram()
         effect = 0;
 
     ResetFractalGlobals();
+    loadedPictures = PictureSetFingerprint{};
     dragAnchorX = dragAnchorY = 0.0f;
 
     if (engine)

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/App.h"
+#include "app/ResourceLoading.h"
 #include "app/ProgramWorld.h"
 #include "registry/KIVO.h"
 #include "render/gfxFont.h"
@@ -125,6 +126,26 @@ TEST_F(LoadingTest, FolderNamedLikeAPictureIsSkippedButCounted)
     EXPECT_EQ(registry->GetGraphics(0)->sprite->quad.blend, BLEND_ADDITIVE);
     EXPECT_EQ(registry->GetGraphics(1)->sprite->quad.blend, BLEND_ADDITIVE);
     EXPECT_EQ(registry->GetGraphics(2)->sprite->quad.blend, BLEND_ALPHA);
+}
+
+TEST_F(LoadingTest, TheLoadedPicturesAreFingerprintedByNameAndBytesInOrder)
+{
+    fs::create_directory("pix");
+    WritePng("pix/a.png", 4, 4);
+    WritePng("pix/b.png", 8, 8);
+    ASSERT_FALSE(LoadGraphics());
+    const PictureSetFingerprint first = loadedPictures;
+    EXPECT_EQ(first.count, 2u);
+
+    // The same files again: the same fingerprint, not one that keeps growing.
+    ASSERT_FALSE(LoadGraphics());
+    EXPECT_EQ(loadedPictures, first);
+
+    // Another picture's bytes under the same name change it.
+    WritePng("pix/b.png", 8, 4);
+    ASSERT_FALSE(LoadGraphics());
+    EXPECT_EQ(loadedPictures.count, 2u);
+    EXPECT_NE(loadedPictures.hash, first.hash);
 }
 
 TEST_F(LoadingTest, CorruptPictureFailsAndStopsTheSearchThere)
