@@ -20,13 +20,19 @@ constexpr int BLEND_ALPHA = 2;
 // Key codes (Windows virtual-key codes).
 constexpr int KEY_LBUTTON = 1;
 constexpr int KEY_RBUTTON = 2;
+constexpr int KEY_BACKSPACE = 8;
 constexpr int KEY_TAB = 9;
 constexpr int KEY_CTRL = 17;
 constexpr int KEY_SPACE = 32;
+constexpr int KEY_LEFT = 37;
+constexpr int KEY_RIGHT = 39;
 constexpr int KEY_A = 65;
 constexpr int KEY_B = 66;
+constexpr int KEY_C = 67;
 constexpr int KEY_I = 73;
 constexpr int KEY_N = 78;
+constexpr int KEY_S = 83;
+constexpr int KEY_V = 86;
 constexpr int KEY_X = 88;
 
 // One vertex: position in pixels (y down), depth, ARGB colour, texture coordinates 0..1.
@@ -98,6 +104,9 @@ public:
     // A modal message box; returns ANSWER_*. Where none can be shown: ANSWER_NO.
     virtual int System_MessageBox(const char* text, const char* caption, int style) = 0;
     virtual void System_GetDesktopSize(int* width, int* height) = 0;
+    // The system clipboard's text, UTF-8. False (or an empty text) where there is none.
+    virtual bool System_SetClipboard(const char* text) = 0;
+    virtual std::string System_GetClipboard() = 0;
 
     // File bytes by name (backslashes allowed): packs in attach order, then the
     // working folder. Null if absent; give the bytes back with Resource_Free.

@@ -338,6 +338,26 @@ int SdlEngine::System_MessageBox(const char* text, const char* caption, int styl
     return answer;
 }
 
+bool SdlEngine::System_SetClipboard(const char* text)
+{
+    if (!OpenVideo() || SDL_SetClipboardText(text ? text : "") != 0) {
+        System_Log("Can't set the clipboard: %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+std::string SdlEngine::System_GetClipboard()
+{
+    if (!OpenVideo())
+        return {};
+    // SDL gives an empty text, never null, when the clipboard holds no text.
+    char* text = SDL_GetClipboardText();
+    std::string result = text ? text : "";
+    SDL_free(text);
+    return result;
+}
+
 void SdlEngine::System_GetDesktopSize(int* width, int* height)
 {
     SDL_DisplayMode mode{};

@@ -36,6 +36,8 @@ public:
     void System_SetState(gfxBoolState state, bool value) override;
     int System_MessageBox(const char* text, const char* caption, int style) override;
     void System_GetDesktopSize(int* width, int* height) override;
+    bool System_SetClipboard(const char* text) override;
+    std::string System_GetClipboard() override;
 
     void* Resource_Load(const char* name, uint32_t* size) override;
     void Resource_Free(void* data) override;

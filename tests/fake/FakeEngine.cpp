@@ -143,6 +143,18 @@ int FakeEngine::System_MessageBox(const char* text, const char* caption, int sty
     return messageBoxAnswer;
 }
 
+bool FakeEngine::System_SetClipboard(const char* text)
+{
+    calls.push_back("SetClipboard");
+    clipboard = text ? text : "";
+    return true;
+}
+
+std::string FakeEngine::System_GetClipboard()
+{
+    return clipboard;
+}
+
 void FakeEngine::System_GetDesktopSize(int* width, int* height)
 {
     *width = desktopWidth;
@@ -315,9 +327,19 @@ HTEXTURE FakeEngine::Target_GetTexture(HTARGET target)
     return TargetTexture(target);
 }
 
-bool FakeEngine::Target_ReadPixels(HTARGET, std::vector<uint8_t>*, int*, int*)
+bool FakeEngine::Target_ReadPixels(HTARGET target, std::vector<uint8_t>* rgba, int* width, int* height)
 {
-    return false;
+    calls.push_back("TargetReadPixels");
+    auto it = targets.find(target);
+    if (readPixelsFails || it == targets.end())
+        return false;
+    const Texture& texture = textures.at(it->second);
+    *width = texture.width;
+    *height = texture.height;
+    rgba->resize(static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height) * 4);
+    for (size_t i = 0; i < rgba->size(); ++i)
+        (*rgba)[i] = targetPixel[i % 4];
+    return true;
 }
 
 HTEXTURE FakeEngine::Texture_Load(const char* name, uint32_t, bool mipmap)

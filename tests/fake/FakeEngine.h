@@ -71,6 +71,11 @@ public:
     std::function<void(int)> beforeFrame;
     // System_Start stops after this many frames even if the frame function never ends it.
     int maxFrames = 1000;
+    // The system clipboard: System_GetClipboard reads it, System_SetClipboard replaces it.
+    std::string clipboard;
+    // Target_ReadPixels gives each pixel of the target this RGBA colour, or fails.
+    uint8_t targetPixel[4] = {40, 80, 120, 128};
+    bool readPixelsFails = false;
 
     // --- recorded ---
     // Every operation that changes something, in order, as short texts ("Initiate", ...).
@@ -110,6 +115,8 @@ public:
     void System_SetState(gfxBoolState state, bool value) override;
     int System_MessageBox(const char* text, const char* caption, int style) override;
     void System_GetDesktopSize(int* width, int* height) override;
+    bool System_SetClipboard(const char* text) override;
+    std::string System_GetClipboard() override;
 
     void* Resource_Load(const char* name, uint32_t* size) override;
     void Resource_Free(void* data) override;

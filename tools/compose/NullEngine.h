@@ -25,6 +25,8 @@ public:
         *width = 1920;
         *height = 1080;
     }
+    bool System_SetClipboard(const char*) override { return false; }
+    std::string System_GetClipboard() override { return {}; }
 
     void* Resource_Load(const char*, uint32_t* size) override
     {
