@@ -5,6 +5,8 @@
 #include "fractal/RandomStreams.h"
 #include "fractal/SPRITE.h"
 #include "fractal/SoundCue.h"
+#include "fractal/StatusMessage.h"
+#include "fractal/WindowRequest.h"
 #include "fractal/ViewControl.h"
 
 void ResetFractalGlobals()
@@ -39,6 +41,8 @@ void ResetFractalGlobals()
 
     frameInput = FrameInput{};
     soundCues.clear();
+    windowRequests.clear();
+    statusMessage = StatusMessage{};
     frameTime = nextKeyTime = infoUntil = 0;
     stepTimer = nullptr;
 

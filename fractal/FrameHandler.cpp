@@ -5,7 +5,9 @@
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "fractal/SoundCue.h"
+#include "fractal/StatusMessage.h"
 #include "fractal/ViewControl.h"
+#include "fractal/WindowRequest.h"
 #include "support/TIX.h"
 
 FrameInput frameInput;
@@ -19,6 +21,12 @@ namespace {
 bool KeyCommand(int key)
 {
     return nextKeyTime < frameTime && frameInput.Held(key);
+}
+
+// Ctrl+C and Ctrl+V; the letters alone are no command.
+bool CtrlKeyCommand(int key)
+{
+    return frameInput.Held(KEY_CTRL) && KeyCommand(key);
 }
 
 // Runs at most one key command; true when X asks to end the loop.
@@ -40,6 +48,16 @@ bool RunKeyCommands()
         document.Generate(GEN_PALETTE);
         document.autoMode = 0;
         QueueSound(effectColors, 70);
+    } else if (CtrlKeyCommand(KEY_C)) {
+        windowRequests.push_back(WindowRequest::CopyCode);
+    } else if (CtrlKeyCommand(KEY_V)) {
+        windowRequests.push_back(WindowRequest::PasteCode);
+    } else if (KeyCommand(KEY_S)) {
+        windowRequests.push_back(WindowRequest::SavePicture);
+    } else if (KeyCommand(KEY_BACKSPACE) || KeyCommand(KEY_LEFT)) {
+        windowRequests.push_back(WindowRequest::HistoryBack);
+    } else if (KeyCommand(KEY_RIGHT)) {
+        windowRequests.push_back(WindowRequest::HistoryForward);
     } else {
         return false;
     }
@@ -72,5 +90,6 @@ bool UpdateFrame()
     stepTimer = nullptr;
 
     frameTime = frameTime + dt / framePeriod;
+    statusMessage.framesLeft -= dt / framePeriod;
     return false;
 }

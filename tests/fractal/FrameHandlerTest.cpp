@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "fractal/StatusMessage.h"
+#include "fractal/WindowRequest.h"
+
 namespace {
 
 class FrameHandler : public FractalTest {
@@ -218,4 +221,90 @@ TEST_F(FrameHandler, NewColoursWhileAGenerationIsUnderWayLetItRunOutThenRestart)
     EXPECT_EQ(document.generationsBegun, begun + 1);
     EXPECT_EQ(PartCapacity(NEXT), count * count);
     EXPECT_EQ(renderCursor, 0);
+}
+
+TEST_F(FrameHandler, WindowCommandsAreQueuedAsRequestsOnTheirKeysOnly)
+{
+    using R = WindowRequest;
+    struct Case {
+        std::set<int> keys;
+        std::vector<R> requests;
+    };
+    const Case cases[] = {
+        {{KEY_CTRL, KEY_C}, {R::CopyCode}},
+        {{KEY_CTRL, KEY_V}, {R::PasteCode}},
+        {{KEY_S}, {R::SavePicture}},
+        {{KEY_CTRL, KEY_S}, {R::SavePicture}},
+        {{KEY_BACKSPACE}, {R::HistoryBack}},
+        {{KEY_LEFT}, {R::HistoryBack}},
+        {{KEY_RIGHT}, {R::HistoryForward}},
+        // The letters alone are no command.
+        {{KEY_C}, {}},
+        {{KEY_V}, {}},
+        // One command per frame, in the order of the chain: the Parts' keys first.
+        {{KEY_CTRL, KEY_C, KEY_V}, {R::CopyCode}},
+        {{KEY_S, KEY_LEFT, KEY_RIGHT}, {R::SavePicture}},
+        {{KEY_LEFT, KEY_RIGHT}, {R::HistoryBack}},
+        {{KEY_B, KEY_S}, {}},
+        {{KEY_CTRL, KEY_SPACE, KEY_C}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.keys));
+        HoldGrowth();
+        frameTime = 10;
+        nextKeyTime = 0;
+        windowRequests.clear();
+        fake.keys = c.keys;
+        UpdateFrame();
+        EXPECT_EQ(windowRequests, c.requests);
+        bool acted = !c.requests.empty() || c.keys.count(KEY_B) || c.keys.count(KEY_SPACE);
+        EXPECT_EQ(nextKeyTime, acted ? (c.keys.count(KEY_B) ? keyDelay : 10 + keyDelay) : 0);
+    }
+}
+
+TEST_F(FrameHandler, CtrlSpaceStillStepsThePaletteDownWithCHeld)
+{
+    HoldGrowth();
+    frameTime = 10;
+    document.paletteShift = 10;
+    fake.keys = {KEY_CTRL, KEY_SPACE, KEY_C};
+    UpdateFrame();
+    EXPECT_EQ(document.paletteShift, 9);
+    EXPECT_TRUE(windowRequests.empty());
+}
+
+TEST_F(FrameHandler, HeldWindowKeysShareTheKeyDelay)
+{
+    HoldGrowth();
+    frameTime = 1;
+    fake.keys = {KEY_RIGHT};
+    std::vector<int> actedFrames;
+    for (int frame = 0; frame < 40; ++frame) {
+        windowRequests.clear();
+        UpdateFrame();
+        if (!windowRequests.empty())
+            actedFrames.push_back(frame);
+        // Space right after a request waits out the same delay.
+        if (frame == 0)
+            fake.keys = {KEY_SPACE};
+        if (frame == 18)
+            fake.keys = {KEY_RIGHT};
+    }
+    EXPECT_EQ(actedFrames, (std::vector<int>{0, 36}));
+    EXPECT_EQ(document.paletteShift, 1) << "Space acted once, at frame 18";
+}
+
+TEST_F(FrameHandler, TheStatusMessageCountsDownWithTheFrames)
+{
+    HoldGrowth();
+    ShowStatus("Code copied");
+    EXPECT_DOUBLE_EQ(statusMessage.framesLeft, statusSeconds / framePeriod);
+    // 60 frame units a frame: 90, 30, then none left.
+    fake.delta = 1.2f;
+    UpdateFrame();
+    UpdateFrame();
+    EXPECT_TRUE(statusMessage.Showing());
+    UpdateFrame();
+    EXPECT_FALSE(statusMessage.Showing());
+    EXPECT_EQ(statusMessage.text, "Code copied");
 }

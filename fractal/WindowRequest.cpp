@@ -1,0 +1,3 @@
+#include "fractal/WindowRequest.h"
+
+std::vector<WindowRequest> windowRequests;
