@@ -1,6 +1,7 @@
 #include "app/FrameLoop.h"
 
 #include "app/App.h"
+#include "app/WindowCommands.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/SPRITE.h"
 #include "fractal/SoundCue.h"
@@ -9,6 +10,7 @@ bool RunFrame()
 {
     frameInput = FrameInput::Read(*engine);
     bool quit = UpdateFrame();
+    RunWindowCommands();
     PlaySoundCues();
     return quit;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The frame function that start-up hands the engine: takes the frame's input snapshot
-// from the engine, runs UpdateFrame on it and plays the sound cues the frame queued.
+// from the engine, runs UpdateFrame on it, carries out the window commands it asked for
+// and plays the sound cues it queued.
 // Returns UpdateFrame's answer: true ends the frame loop.
 bool RunFrame();
 

@@ -2,8 +2,10 @@
 
 #include "app/App.h"
 #include "app/ResourceLoading.h"
+#include "app/WindowCommands.h"
 #include "fractal/FractalReset.h"
 #include "registry/KIVO.h"
+#include "render/Overlays.h"
 #include "render/RenderFrame.h"
 #include "render/gfxFont.h"
 #include "render/gfxSprite.h"
@@ -26,6 +28,8 @@ void ResetProgram()
 
     ResetFractalGlobals();
     loadedPictures = PictureSetFingerprint{};
+    ResetWindowCommands();
+    shownCode.clear();
     dragAnchorX = dragAnchorY = 0.0f;
 
     if (engine)

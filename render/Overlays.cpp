@@ -6,9 +6,11 @@
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
+#include "fractal/StatusMessage.h"
 #include "render/gfxFont.h"
 
-// Passed to the fonts as a format: it must hold no per cent sign.
+std::string shownCode;
+
 const char* const helpText = "Vornaly - grown by its makers from a handful of small pictures\n"
                              "\n"
                              "\n"
@@ -36,16 +38,20 @@ const char* const helpText = "Vornaly - grown by its makers from a handful of sm
 namespace {
 
 constexpr int maxParts = 16777216;
+// Where the code line sits under the part count, and the status line above the bottom.
+constexpr float codeLineGap = 20;
+constexpr float statusLineFromBottom = 60;
 
 // Draws a text centred on x with a one-pixel dark shadow above-left and below-right.
+// The text is drawn as it is, never read as a format.
 void DrawShadowed(gfxFont* font, float x, float y, const char* text, uint32_t color)
 {
     font->SetScale(1.0f);
     font->SetColor(0xFF000000);
-    font->RenderFormatted(x + 1, y + 1, 2, text);
-    font->RenderFormatted(x - 1, y - 1, 2, text);
+    font->Render(x + 1, y + 1, 2, text);
+    font->Render(x - 1, y - 1, 2, text);
     font->SetColor(color);
-    font->RenderFormatted(x, y, 2, text);
+    font->Render(x, y, 2, text);
 }
 
 } // namespace
@@ -69,5 +75,11 @@ void DrawOverlays()
         std::snprintf(text, sizeof text, atLimit ? "Number of parts: %ld (max items)" : "Number of parts: %ld",
                       static_cast<long>(capacity));
         DrawShadowed(smallFont, x0, 50, text, 0xFFFFFFFF);
+        if (!shownCode.empty())
+            DrawShadowed(smallFont, x0, 50 + codeLineGap, shownCode.c_str(), 0xFFFFFFFF);
     }
+
+    if (statusMessage.Showing())
+        DrawShadowed(smallFont, x0, static_cast<float>(baseHeight) - statusLineFromBottom, statusMessage.text.c_str(),
+                     0xFFFFFFFF);
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+
+// The folder saved pictures go into: $XDG_PICTURES_DIR, else $HOME/Pictures, with a
+// subfolder Vornaly. Empty when neither variable is set.
+std::string PicturesFolder();
+
+// Saves the render target's pixels as a PNG file in `folder` (made when missing),
+// with the code and the program's name in text chunks. The file is named after the
+// time, vornaly-YYYYMMDD-HHMMSS.png, with -2, -3 ... added when that name is taken:
+// no file is ever replaced. Returns the file's path; on failure (no pixels, a folder
+// that cannot be made or written, a full disk) nothing, with `error` saying why, and
+// no file left behind.
+std::optional<std::string> SaveTargetPicture(const std::string& folder, const std::string& code, std::time_t when,
+                                             std::string& error);

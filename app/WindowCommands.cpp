@@ -1,0 +1,184 @@
+#include "app/WindowCommands.h"
+
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "app/App.h"
+#include "app/PictureSaving.h"
+#include "app/ResourceLoading.h"
+#include "fractal/CompositionCode.h"
+#include "fractal/FrameHandler.h"
+#include "fractal/PartBuffers.h"
+#include "fractal/SPRITE.h"
+#include "fractal/StatusMessage.h"
+#include "fractal/ViewControl.h"
+#include "fractal/WindowRequest.h"
+#include "render/Overlays.h"
+
+CodeHistory codeHistory;
+
+namespace {
+
+// A save asked for and not yet written: it waits until every part is drawn, and is
+// given up when another composition or colouring is shown first.
+std::optional<StreamSeeds> saveWaiting;
+// What the last frame left shown; its seeds are those of the history's marked entry.
+std::optional<CompositionCode> lastShown;
+
+bool SameSeeds(const StreamSeeds& a, const StreamSeeds& b)
+{
+    return a.transform == b.transform && a.mutation == b.mutation && a.palette == b.palette;
+}
+
+// Shows the code and says how that went.
+void ShowCode(const CompositionCode& code)
+{
+    std::string note = code.Show(loadedPictures);
+    ShowStatus(note.empty() ? "Code shown" : note);
+}
+
+void CopyCode()
+{
+    std::string error;
+    std::optional<CompositionCode> code = CompositionCode::Capture(loadedPictures, error);
+    if (!code)
+        ShowStatus(error);
+    else if (!engine->System_SetClipboard(code->Text().c_str()))
+        ShowStatus("The code could not be copied to the clipboard");
+    else
+        ShowStatus("Code copied");
+}
+
+void PasteCode()
+{
+    std::string text = engine->System_GetClipboard();
+    // A code copied from a chat or a terminal comes with spaces or a line break around it.
+    const char* space = " \t\r\n";
+    size_t first = text.find_first_not_of(space);
+    size_t last = text.find_last_not_of(space);
+    text = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+    std::string error;
+    std::optional<CompositionCode> code = CompositionCode::Read(text, error);
+    if (!code) {
+        ShowStatus(text.empty() ? "The clipboard holds no code" : error);
+        return;
+    }
+    codeHistory.UpdateCurrent(ShownCode());
+    ShowCode(*code);
+    codeHistory.Push(ShownCode());
+}
+
+void WalkHistory(bool back)
+{
+    std::string shown = ShownCode();
+    if (!shown.empty())
+        codeHistory.UpdateCurrent(shown);
+    const std::string* text = back ? codeHistory.Back() : codeHistory.Forward();
+    if (!text) {
+        ShowStatus(back ? "No picture before this one" : "No picture after this one");
+        return;
+    }
+    std::string error;
+    std::optional<CompositionCode> code = CompositionCode::Read(*text, error);
+    if (code)
+        ShowCode(*code);
+    else
+        ShowStatus(error);
+}
+
+void AskToSave()
+{
+    std::string error;
+    if (!CompositionCode::Capture(loadedPictures, error)) {
+        ShowStatus(error);
+        return;
+    }
+    if (!saveWaiting)
+        saveWaiting = document.seeds;
+}
+
+// Every part of the generation is in the render target, drawn with the view of now.
+bool PictureComplete()
+{
+    return document.generationsDone >= document.generationsBegun && renderCursor >= SelectBuffer(NEXT)->count &&
+           !dragging && !frameInput.Held(KEY_RBUTTON);
+}
+
+void GoOnSaving()
+{
+    if (!saveWaiting)
+        return;
+    if (!SameSeeds(*saveWaiting, document.seeds)) {
+        saveWaiting.reset();
+        ShowStatus("Not saved: another picture came before this one was drawn");
+        return;
+    }
+    if (!PictureComplete()) {
+        ShowStatus("Saving...");
+        return;
+    }
+    saveWaiting.reset();
+    // Taken now, with the pixels: the code describes exactly the picture saved.
+    std::string error;
+    std::optional<std::string> path = SaveTargetPicture(PicturesFolder(), ShownCode(), std::time(nullptr), error);
+    ShowStatus(path ? "Saved " + *path : "Could not save: " + error);
+}
+
+// N and B show a new composition or colouring: it goes into the history, and the one
+// left stays in it as it was last seen.
+void RecordNewPicture()
+{
+    std::string error;
+    std::optional<CompositionCode> now = CompositionCode::Capture(loadedPictures, error);
+    if (!now)
+        return;
+    if (codeHistory.Current() && lastShown && SameSeeds(lastShown->seeds, now->seeds))
+        return;
+    if (codeHistory.Current() && lastShown)
+        codeHistory.UpdateCurrent(lastShown->Text());
+    codeHistory.Push(now->Text());
+}
+
+} // namespace
+
+std::string ShownCode()
+{
+    std::string error;
+    std::optional<CompositionCode> code = CompositionCode::Capture(loadedPictures, error);
+    return code ? code->Text() : std::string();
+}
+
+void RunWindowCommands()
+{
+    RecordNewPicture();
+    for (WindowRequest request : windowRequests) {
+        switch (request) {
+        case WindowRequest::CopyCode:
+            CopyCode();
+            break;
+        case WindowRequest::PasteCode:
+            PasteCode();
+            break;
+        case WindowRequest::SavePicture:
+            AskToSave();
+            break;
+        case WindowRequest::HistoryBack:
+        case WindowRequest::HistoryForward:
+            WalkHistory(request == WindowRequest::HistoryBack);
+            break;
+        }
+    }
+    windowRequests.clear();
+    GoOnSaving();
+    std::string error;
+    lastShown = CompositionCode::Capture(loadedPictures, error);
+    shownCode = lastShown ? lastShown->Text() : std::string();
+}
+
+void ResetWindowCommands()
+{
+    codeHistory.Clear();
+    saveWaiting.reset();
+    lastShown.reset();
+}
