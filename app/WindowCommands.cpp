@@ -35,6 +35,7 @@ bool SameSeeds(const StreamSeeds& a, const StreamSeeds& b)
 void ShowCode(const CompositionCode& code)
 {
     std::string note = code.Show(loadedPictures);
+    SetOrigin();
     ShowStatus(note.empty() ? "Code shown" : note);
 }
 

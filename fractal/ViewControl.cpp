@@ -12,8 +12,6 @@ int32_t dragging = 0;
 int32_t lastMouseX = 0;
 int32_t lastMouseY = 0;
 
-namespace {
-
 void SetOrigin()
 {
     if (!registry)
@@ -21,6 +19,8 @@ void SetOrigin()
     registry->originX = static_cast<float>(baseWidth * windowScale * 0.5 / document.zoom + document.panX);
     registry->originY = static_cast<float>(baseHeight * windowScale * 0.5 / document.zoom + document.panY);
 }
+
+namespace {
 
 // Moves the pan one step toward the screen centre along one axis, when the centre
 // of the parts' bounds [low, high] lies more than 10 units off it.

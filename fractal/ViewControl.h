@@ -11,6 +11,10 @@ extern int32_t lastMouseY;
 // Wheel zoom, Ctrl+wheel part size, right-button pan; (mx, my) is the mouse position
 // in logical screen units. Sets the registry's originX/originY.
 void ControlView(float mx, float my);
+// Sets the registry's originX/originY from the document's zoom and pan. ControlView
+// does so at the start of every frame; whatever changes the view later in the frame
+// calls it too, or the frame's parts are drawn where the old view had them.
+void SetOrigin();
 // In auto mode, shrinks or grows the zoom and moves the pan toward the centre by one
 // step per frame so that NEXT fits the screen.
 void AutoFit();

@@ -80,6 +80,14 @@ protected:
     // The code of what the window shows.
     std::string Shown() { return ShownCode(); }
 
+    // The parts of this frame are drawn where the view shown puts them, not where the
+    // view before had them.
+    void ExpectOriginOfTheView() const
+    {
+        EXPECT_FLOAT_EQ(registry->originX, static_cast<float>(baseWidth * 0.5 / document.zoom + document.panX));
+        EXPECT_FLOAT_EQ(registry->originY, static_cast<float>(baseHeight * 0.5 / document.zoom + document.panY));
+    }
+
     // The files in the pictures folder, by name.
     std::vector<fs::path> Saved() const
     {
@@ -114,6 +122,7 @@ TEST_F(WindowCommands, CtrlVShowsTheCodeOnTheClipboardWithSpaceAroundIt)
     fake.clipboard = "  " + first + "\r\n";
     Frame({KEY_CTRL, KEY_V});
     EXPECT_EQ(Shown(), first);
+    ExpectOriginOfTheView();
     EXPECT_EQ(document.seeds.transform, 4);
     EXPECT_EQ(statusMessage.text, "Code shown");
     EXPECT_EQ(*codeHistory.Current(), first);
@@ -195,6 +204,7 @@ TEST_F(WindowCommands, HistoryReturnsToAPictureAsItWasLeft)
     Frame({KEY_BACKSPACE});
     EXPECT_EQ(Shown(), left);
     EXPECT_EQ(document.zoom, 0.25);
+    ExpectOriginOfTheView();
 }
 
 TEST_F(WindowCommands, SWaitsForThePartsThenWritesThePictureWithItsCode)
