@@ -95,8 +95,12 @@ void AskToSave()
         ShowStatus(error);
         return;
     }
-    if (!saveWaiting)
-        saveWaiting = document.seeds;
+    if (saveWaiting)
+        return;
+    saveWaiting = document.seeds;
+    // The picture is drawn afresh for the file: parts drawn while the generation grew
+    // keep the part size of that moment, which the code cannot say.
+    renderCursor = 0;
 }
 
 // Every part of the generation is in the render target, drawn with the view of now.

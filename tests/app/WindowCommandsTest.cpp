@@ -209,8 +209,8 @@ TEST_F(WindowCommands, HistoryReturnsToAPictureAsItWasLeft)
 
 TEST_F(WindowCommands, SWaitsForThePartsThenWritesThePictureWithItsCode)
 {
-    renderCursor = 0;
     Frame({KEY_S}, false);
+    EXPECT_EQ(renderCursor, 0) << "S draws the picture afresh";
     EXPECT_EQ(statusMessage.text, "Saving...");
     Frame({}, false);
     EXPECT_EQ(statusMessage.text, "Saving...");
@@ -294,6 +294,7 @@ TEST_F(WindowCommands, AFolderThatCannotBeWrittenGivesAMessageAndTheProgramGoesO
         setenv("XDG_PICTURES_DIR", folder.c_str(), 1);
         const std::string shown = Shown();
         Frame({KEY_S});
+        Frame({});
         EXPECT_EQ(statusMessage.text.rfind("Could not save: ", 0), 0u) << statusMessage.text;
         EXPECT_EQ(Shown(), shown);
         Frame({KEY_N});
@@ -307,6 +308,7 @@ TEST_F(WindowCommands, AFailedReadOfThePixelsGivesAMessage)
 {
     fake.readPixelsFails = true;
     Frame({KEY_S});
+    Frame({});
     EXPECT_EQ(statusMessage.text, "Could not save: the picture could not be read");
     EXPECT_TRUE(Saved().empty());
 }
