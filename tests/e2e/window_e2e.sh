@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# Composition codes in the real program under a virtual X display: copied and pasted
+# through the X clipboard (xclip), saved as PNG files with the code inside, walked back
+# and forward in the history, and a pictures folder that cannot be written.
+# Usage: window_e2e.sh RUN_DIR SCRIPTS_DIR SCREENSHOT_DIR
+set -uo pipefail
+run_dir=$1
+scripts_dir=$2
+shots=$3
+mkdir -p "$shots"
+source "$scripts_dir/desktop.sh"
+source "$(dirname "$0")/checks.sh"
+
+# The picture without the part-count overlay at the top and the status line at the bottom.
+picture_area="960x740+0+110"
+status_line="960x34+0+892"
+pictures=$(mktemp -d)
+pid=
+trap 'kill -- -"$pid" 2>/dev/null; stop_display; chmod -R u+w "$pictures"; rm -rf "$pictures"' EXIT
+start_display || exit 1
+export SDL_AUDIODRIVER=dummy
+cd "$run_dir"
+
+shot() { screenshot "$window" "$shots/$1.png"; }
+# Starts the program saving into the pictures folder $1, answers the full-screen
+# question with No and puts the pointer over the window's centre; sets pid and window.
+start_program() {
+    XDG_PICTURES_DIR=$1 setsid ./vornaly &
+    pid=$!
+    answer_box "Vornaly" Escape
+    window=$(wait_window "Vornaly - vornaly.art" 15) || return 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+    sleep 2
+}
+# Presses key $1 once: the engine keeps a key pressed between two frames for one
+# frame, so a tap is one command however slow the frames are.
+tap() {
+    xdotool key "$1"
+    sleep 0.3
+}
+# Taps key $1 with Ctrl held.
+ctrl_key() {
+    xdotool keydown ctrl
+    sleep 0.1
+    xdotool key "$1"
+    sleep 0.1
+    xdotool keyup ctrl
+    sleep 0.3
+}
+# The code of what is shown, through Ctrl+C and the clipboard.
+code_now() {
+    ctrl_key c
+    xclip -o -selection clipboard 2>/dev/null
+}
+# Draws every part afresh (Space, then Ctrl+Space back to the same colours): parts
+# drawn while a generation grew keep the part size of that moment.
+redraw() {
+    tap space
+    ctrl_key space
+}
+# Waits up to 30 s for growth and fitting to stop: two screenshots a second apart whose
+# picture areas match. The last one stays as $shots/$1.png.
+settle() {
+    shot "$1-before"
+    for _ in $(seq 1 30); do
+        sleep 1
+        shot "$1"
+        if greater 0.01 "$(difference "$shots/$1-before.png" "$shots/$1.png" "$picture_area")"; then
+            return 0
+        fi
+        cp "$shots/$1.png" "$shots/$1-before.png"
+    done
+    return 1
+}
+same_picture_file() { greater 0.05 "$(difference "$1" "$2" "$picture_area")"; }
+same_picture() { same_picture_file "$shots/$1.png" "$shots/$2.png"; }
+# A text on the status line of $2 that $1 does not have.
+status_appears() { greater "$(difference "$shots/$1.png" "$shots/$2.png" "$status_line")" 0.5; }
+saved_files() { find "$pictures/Vornaly" -name '*.png' 2>/dev/null | sort; }
+
+# --- First run: N a few times, save the picture, copy its code, save again ---
+start_program "$pictures"
+check "the window opens" test -n "$window"
+for _ in 1 2 3; do
+    tap n
+    sleep 1
+done
+settle grown
+# S draws the picture afresh, waits for its parts and writes it.
+tap s
+for _ in $(seq 1 100); do
+    [ -n "$(saved_files)" ] && break
+    sleep 0.2
+done
+saved=$(saved_files | head -1)
+shot saved
+# The file is there once it is opened; its writing takes a moment more.
+sleep 1
+check "S writes a PNG into XDG_PICTURES_DIR/Vornaly" test -s "$saved"
+cp "$saved" "$shots/saved-picture.png"
+check "a message names the file" status_appears grown saved
+check "the picture settles" settle first
+copied=$(code_now)
+echo "copied: $copied"
+check "Ctrl+C puts the code on the clipboard" grep -qxE 'VN1(-[0-9A-Z]{7}){11}' <<<"$copied"
+check "the PNG's text chunk holds the code" grep -qx "    Vornaly code: $copied" <<<"$(identify -verbose "$saved" 2>/dev/null)"
+check "the file is what the window shows" same_picture_file "$saved" "$shots/first.png"
+
+xdotool keydown i
+sleep 0.5
+shot info
+xdotool keyup i
+check "I shows the code under the part count" greater "$(lit_of "$shots/info.png" "900x16+30+70")" 0.02
+
+sleep 1
+tap s
+sleep 3
+check "a second S writes a second file" test "$(saved_files | wc -l)" = 2
+check "the first file is kept as it was" cmp -s "$saved" "$shots/saved-picture.png"
+tap x
+wait_exit "$pid"
+check "X exits with code 0 (got $code)" test "$code" = 0
+
+# --- Second run, with a pictures folder that cannot be written ---
+read_only="$pictures/read-only"
+mkdir -p "$read_only"
+chmod a-w "$read_only"
+# Root writes into any folder it may read, but not into /sys.
+[ "$(id -u)" = 0 ] && read_only=/sys
+start_program "$read_only"
+printf '%s\n' "$copied" | xclip -selection clipboard
+ctrl_key v
+check "the pasted picture settles" settle pasted
+check "Ctrl+V of the code shows the same picture in a second run" same_picture first pasted
+check "and the same code" test "$(code_now)" = "$copied"
+
+printf 'not a code' | xclip -selection clipboard
+ctrl_key v
+shot refused
+check "a clipboard without a code shows a message" status_appears pasted refused
+check "and leaves the picture as it was" same_picture pasted refused
+
+tap n
+settle grown-third
+redraw
+check "N settles on another picture" settle third
+third_code=$(code_now)
+check "N shows another picture" greater "$(difference "$shots/pasted.png" "$shots/third.png" "$picture_area")" 0.3
+tap BackSpace
+check "Backspace settles" settle back
+check "Backspace returns to the pasted picture" same_picture pasted back
+check "with its code" test "$(code_now)" = "$copied"
+tap Right
+check "Right settles" settle forward
+check "Right goes forward again" same_picture third forward
+check "with its code" test "$(code_now)" = "$third_code"
+tap Left
+check "Left settles" settle left
+check "Left goes back as Backspace does" same_picture pasted left
+
+sleep 3
+shot before-save
+tap s
+# Drawn afresh, then the attempt: its message stays for 3 s.
+sleep 2
+shot not-saved
+check "S into a folder that cannot be written shows a message" status_appears before-save not-saved
+check "and writes nothing" test -z "$(find "$pictures/read-only" -type f)"
+tap n
+sleep 2
+shot goes-on
+check "the program goes on" greater "$(difference "$shots/not-saved.png" "$shots/goes-on.png" "$picture_area")" 0.3
+tap x
+wait_exit "$pid"
+check "X exits with code 0 (got $code)" test "$code" = 0
+
+echo "screenshots: $shots"
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
