@@ -37,7 +37,7 @@ start_program() {
 # frame, so a tap is one command however slow the frames are.
 tap() {
     xdotool key "$1"
-    sleep 0.3
+    sleep 0.5
 }
 # Taps key $1 with Ctrl held.
 ctrl_key() {
@@ -75,13 +75,24 @@ settle() {
 }
 same_picture_file() { greater 0.05 "$(difference "$1" "$2" "$picture_area")"; }
 same_picture() { same_picture_file "$shots/$1.png" "$shots/$2.png"; }
-# A text on the status line of $2 that $1 does not have.
-status_appears() { greater "$(difference "$shots/$1.png" "$shots/$2.png" "$status_line")" 0.5; }
+# A text on the status line of $2 that $1 does not have: a few hundred pixels changed
+# where the picture itself stands still.
+status_appears() {
+    local a b changed
+    a=$(mktemp --suffix=.png)
+    b=$(mktemp --suffix=.png)
+    convert "$shots/$1.png" -crop "$status_line" +repage "$a"
+    convert "$shots/$2.png" -crop "$status_line" +repage "$b"
+    changed=$(compare -fuzz 10% -metric AE "$a" "$b" null: 2>&1 | cut -d' ' -f1)
+    rm -f "$a" "$b"
+    greater "$changed" 200
+}
 saved_files() { find "$pictures/Vornaly" -name '*.png' 2>/dev/null | sort; }
 
 # --- First run: N a few times, save the picture, copy its code, save again ---
 start_program "$pictures"
 check "the window opens" test -n "$window"
+settle start
 for _ in 1 2 3; do
     tap n
     sleep 1
@@ -129,7 +140,11 @@ chmod a-w "$read_only"
 # Root writes into any folder it may read, but not into /sys.
 [ "$(id -u)" = 0 ] && read_only=/sys
 start_program "$read_only"
+# While generations begin by themselves each one holds the keys back for the key delay,
+# and a tap would be lost.
+settle start
 printf '%s\n' "$copied" | xclip -selection clipboard
+check "xclip holds the code" test "$(xclip -o -selection clipboard)" = "$copied"
 ctrl_key v
 check "the pasted picture settles" settle pasted
 check "Ctrl+V of the code shows the same picture in a second run" same_picture first pasted
