@@ -31,6 +31,14 @@ bool SameSeeds(const StreamSeeds& a, const StreamSeeds& b)
     return a.transform == b.transform && a.mutation == b.mutation && a.palette == b.palette;
 }
 
+// The history's marked entry takes the picture shown as it stands now.
+void KeepShownInHistory()
+{
+    std::string shown = ShownCode();
+    if (!shown.empty())
+        codeHistory.UpdateCurrent(shown);
+}
+
 // Shows the code and says how that went.
 void ShowCode(const CompositionCode& code)
 {
@@ -65,16 +73,14 @@ void PasteCode()
         ShowStatus(text.empty() ? "The clipboard holds no code" : error);
         return;
     }
-    codeHistory.UpdateCurrent(ShownCode());
+    KeepShownInHistory();
     ShowCode(*code);
     codeHistory.Push(ShownCode());
 }
 
 void WalkHistory(bool back)
 {
-    std::string shown = ShownCode();
-    if (!shown.empty())
-        codeHistory.UpdateCurrent(shown);
+    KeepShownInHistory();
     const std::string* text = back ? codeHistory.Back() : codeHistory.Forward();
     if (!text) {
         ShowStatus(back ? "No picture before this one" : "No picture after this one");
