@@ -62,6 +62,10 @@ void BeginGeneration()
         return;
     bool tab = frameInput.Held(KEY_TAB);
     int32_t newest = PartCapacity(NEXT);
+    // No first generation (its array could not be had): nothing to grow from, and the
+    // key delay is left alone so that N, B and X still answer.
+    if (newest <= 0)
+        return;
     if (newest >= doc.autoLimit && !(tab && nextKeyTime < frameTime))
         return;
     if (StartGeneration() && tab) {
@@ -75,7 +79,7 @@ bool StartGeneration()
 {
     SPRITE& doc = document;
     int64_t size = static_cast<int64_t>(PartCapacity(NEXT)) * doc.transformCount;
-    if (size > maxItems)
+    if (size <= 0 || size > maxItems)
         return false;
     // The array comes first: when it cannot be had the generation is refused as at
     // the size limit, and the picture shown stays as it is.

@@ -219,3 +219,22 @@ TEST_F(FrameHandler, NewColoursWhileAGenerationIsUnderWayLetItRunOutThenRestart)
     EXPECT_EQ(PartCapacity(NEXT), count * count);
     EXPECT_EQ(renderCursor, 0);
 }
+
+TEST_F(FrameHandler, WithoutAFirstGenerationTheKeysStillAnswer)
+{
+    // The first generation's array cannot be had: the picture is empty.
+    partAllocationLimit = 1;
+    ResetScene();
+    document.Generate(GEN_ALL, {4, 7, 1});
+    ASSERT_EQ(PartCapacity(NEXT), 0);
+    partAllocationLimit = -1;
+
+    for (int frame = 0; frame < 5; ++frame)
+        UpdateFrame();
+    EXPECT_EQ(document.generationsBegun, 0) << "an empty generation begets none";
+    EXPECT_LT(nextKeyTime, frameTime) << "nothing holds the keys back";
+
+    fake.keys = {KEY_N};
+    UpdateFrame();
+    EXPECT_GT(PartCapacity(NEXT), 0) << "N composes again once memory allows";
+}
