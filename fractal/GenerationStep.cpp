@@ -1,6 +1,8 @@
 #include "fractal/GenerationStep.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/App.h"
 #include "fractal/FrameHandler.h"
@@ -83,6 +85,156 @@ void BeginGeneration()
     nextKeyTime = frameTime + keyDelay;
 }
 
+namespace {
+
+// Angles of a block of parents are turned together into cosine and sine, in a loop of
+// fixed length that the compiler can vectorise; the stopwatch is read after each block.
+constexpr int32_t blockParents = stepClockParents;
+
+// The children's offsets from their parent before the parent's own turn: each
+// transform's offset turned by its angle and scaled by its scale. Child i of a parent at
+// (x, y) with angle a and scale s then lies at (x, y) + s * R(a) * offset[i], which is
+// where the rule's rotation about the parent by a + the transform's angle puts it.
+struct GrowthRules {
+    PART rules[5];
+    float offsetX[5], offsetY[5];
+};
+
+GrowthRules TurnOffsets(const SPRITE& doc)
+{
+    GrowthRules g{};
+    for (int32_t i = 0; i < doc.transformCount; ++i) {
+        const PART& t = doc.transforms[i];
+        g.rules[i] = t;
+        double c = std::cos(static_cast<double>(t.angle));
+        double s = std::sin(static_cast<double>(t.angle));
+        g.offsetX[i] = static_cast<float>(t.scale * (c * t.x - s * t.y));
+        g.offsetY[i] = static_cast<float>(t.scale * (s * t.x + c * t.y));
+    }
+    return g;
+}
+
+// Cosine and sine of blockParents angles, each multiplied by its scale. The angle is
+// reduced by the nearest multiple of pi/2 (pi/2 in three parts, so that the reduction
+// stays exact for the few hundred radians a deep lineage turns through) and the
+// quarter turn's cosine and sine come from short polynomials, within about a float's
+// precision.
+void TurnParents(const float* __restrict angle, const float* __restrict scale, float* __restrict cosine,
+                 float* __restrict sine)
+{
+    constexpr float twoOverPi = 0.636619772367581f;
+    constexpr float halfPi1 = 1.5703125f;
+    constexpr float halfPi2 = 4.837512969970703125e-4f;
+    constexpr float halfPi3 = 7.54978995489188216e-8f;
+    // Adding and taking away 1.5 * 2^23 rounds a float to the nearest whole number.
+    constexpr float roundMagic = 12582912.0f;
+    for (int32_t j = 0; j < blockParents; ++j) {
+        float a = angle[j];
+        float k = (a * twoOverPi + roundMagic) - roundMagic;
+        float r = ((a - k * halfPi1) - k * halfPi2) - k * halfPi3;
+        float z = r * r;
+        float s = r + r * z * (-1.6666654611e-1f + z * (8.3321608736e-3f + z * -1.9515295891e-4f));
+        float c = 1.0f - 0.5f * z +
+                  z * z * (4.166664568298827e-2f + z * (-1.388731625493765e-3f + z * 2.443315711809948e-5f));
+        int32_t quarter = static_cast<int32_t>(k) & 3;
+        float sinA = (quarter & 1) ? c : s;
+        float cosA = (quarter & 1) ? s : c;
+        sinA = (quarter & 2) ? -sinA : sinA;
+        cosA = ((quarter + 1) & 2) ? -cosA : cosA;
+        cosine[j] = scale[j] * cosA;
+        sine[j] = scale[j] * sinA;
+    }
+}
+
+// Child i of parent p, whose turn scaled by its scale is (cosine, sine).
+inline PART Child(const GrowthRules& g, const PART& p, float cosine, float sine, int32_t i)
+{
+    const PART& t = g.rules[i];
+    PART child;
+    child.picture = t.picture;
+    child.x = p.x + (cosine * g.offsetX[i] - sine * g.offsetY[i]);
+    child.y = p.y + (sine * g.offsetX[i] + cosine * g.offsetY[i]);
+    child.angle = p.angle + t.angle;
+    child.scale = p.scale * t.scale;
+    child.color = (p.color + 2 * i) & 255;
+    return child;
+}
+
+// Writes the children of n parents straight into out, keeping NEXT's ranges in
+// registers; the caller has made room for n * count children.
+template <int32_t count>
+void WriteChildren(const GrowthRules& g, const PART* __restrict parents, const float* cosine, const float* sine,
+                   int32_t n, PART* __restrict out, PART_BUFFER* next)
+{
+    float minScale = next->minScale, maxScale = next->maxScale;
+    float minX = next->minX, maxX = next->maxX;
+    float minY = next->minY, maxY = next->maxY;
+    if (next->count == 0) {
+        minScale = minX = minY = std::numeric_limits<float>::infinity();
+        maxScale = maxX = maxY = -std::numeric_limits<float>::infinity();
+    }
+    for (int32_t j = 0; j < n; ++j) {
+        const PART p = parents[j];
+        for (int32_t i = 0; i < count; ++i) {
+            PART child = Child(g, p, cosine[j], sine[j], i);
+            out[j * count + i] = child;
+            minScale = child.scale < minScale ? child.scale : minScale;
+            maxScale = child.scale > maxScale ? child.scale : maxScale;
+            minX = child.x < minX ? child.x : minX;
+            maxX = child.x > maxX ? child.x : maxX;
+            minY = child.y < minY ? child.y : minY;
+            maxY = child.y > maxY ? child.y : maxY;
+        }
+    }
+    if (n > 0) {
+        next->minScale = minScale;
+        next->maxScale = maxScale;
+        next->minX = minX;
+        next->maxX = maxX;
+        next->minY = minY;
+        next->maxY = maxY;
+        next->count += n * count;
+    }
+}
+
+// Grows parents first .. first + n - 1 of CURRENT into NEXT. Parents whose children
+// no longer all fit (NEXT replaced by a new first generation while this one grew) go
+// through Append, which drops what does not fit.
+void GrowBlock(const GrowthRules& g, int32_t count, const PART* parents, int32_t n, PART_BUFFER* next)
+{
+    float angle[blockParents] = {}, scale[blockParents] = {};
+    float cosine[blockParents], sine[blockParents];
+    for (int32_t j = 0; j < n; ++j) {
+        angle[j] = parents[j].angle;
+        scale[j] = parents[j].scale;
+    }
+    TurnParents(angle, scale, cosine, sine);
+    int32_t fitting = std::min(n, (next->capacity - next->count) / count);
+    PART* out = next->items + next->count;
+    switch (count) {
+    case 2:
+        WriteChildren<2>(g, parents, cosine, sine, fitting, out, next);
+        break;
+    case 3:
+        WriteChildren<3>(g, parents, cosine, sine, fitting, out, next);
+        break;
+    case 4:
+        WriteChildren<4>(g, parents, cosine, sine, fitting, out, next);
+        break;
+    default:
+        WriteChildren<5>(g, parents, cosine, sine, fitting, out, next);
+        break;
+    }
+    for (int32_t j = fitting; j < n; ++j) {
+        for (int32_t i = 0; i < count; ++i) {
+            PART c = Child(g, parents[j], cosine[j], sine[j], i);
+            next->Append(c.x, c.y, c.picture, c.angle, c.scale, c.color);
+        }
+    }
+}
+
+} // namespace
+
 void GrowStep()
 {
     SPRITE& doc = document;
@@ -91,23 +243,12 @@ void GrowStep()
     const PART_BUFFER* current = SelectBuffer(CURRENT);
     PART_BUFFER* next = SelectBuffer(NEXT);
     const int32_t parents = current->capacity;
-    const int32_t count = doc.transformCount;
-    PART rules[5];
-    for (int32_t i = 0; i < count; ++i)
-        rules[i] = doc.transforms[i];
+    const GrowthRules g = TurnOffsets(doc);
     for (;;) {
         if (stepCursor < parents) {
-            const PART p = current->items[stepCursor];
-            for (int32_t i = 0; i < count; ++i) {
-                const PART& t = rules[i];
-                float angle = p.angle + t.angle;
-                float scale = p.scale * t.scale;
-                float x = static_cast<float>(static_cast<double>(t.x) * scale + p.x);
-                float y = static_cast<float>(static_cast<double>(t.y) * scale + p.y);
-                RotateAbout(x, y, p.x, p.y, angle);
-                next->Append(x, y, t.picture, angle, scale, (p.color + 2 * i) & 255);
-            }
-            ++stepCursor;
+            int32_t n = std::min(blockParents, parents - stepCursor);
+            GrowBlock(g, doc.transformCount, current->items + stepCursor, n, next);
+            stepCursor += n;
         }
         if (stepCursor >= parents) {
             if (doc.autoMode != 0)

@@ -11,7 +11,9 @@ constexpr double stepBudget = 20.0;
 // the document's autoLimit, on Tab from there on, never beyond maxItems or when its
 // array cannot be allocated.
 void BeginGeneration();
-// Grows the generation under way, one parent's children at a time, until it is
+// Parents whose children GrowStep makes between two readings of the stopwatch.
+constexpr int32_t stepClockParents = 256;
+// Grows the generation under way, stepClockParents parents at a time, until it is
 // complete or the frame's stepTimer passes stepBudget. Without a running stepTimer
 // (null) the generation is grown to completion.
 void GrowStep();
