@@ -118,6 +118,23 @@ Run Grow(void (*step)(), bool framed, bool touched)
     return run;
 }
 
+void Print(const char* name, const Run& run);
+
+// GrowStep without budget beside the literal rule and the copy, and their ratios.
+void Compare(bool touched)
+{
+    Run step = Grow(GrowStep, false, touched);
+    Print("GrowStep, no budget", step);
+    Run literal = Grow(LiteralGrowStep, false, touched);
+    Print("literal rule", literal);
+    Run copy = Grow(CopyStep, false, touched);
+    Print("memcpy of the bytes", copy);
+    auto rate = [](const Run& run) { return run.children / run.seconds; };
+    auto lastRate = [](const Run& run) { return run.lastChildren / run.lastSeconds; };
+    std::printf("GrowStep / literal rule: %.1fx (2^24 generation %.1fx); memcpy / literal rule: %.1fx\n",
+                rate(step) / rate(literal), lastRate(step) / lastRate(literal), rate(copy) / rate(literal));
+}
+
 void Print(const char* name, const Run& run)
 {
     std::printf("%-24s %10lld children in %7.3f s: %6.2f M children/s; 2^24 generation %6.2f M/s; "
@@ -137,23 +154,13 @@ int main()
     for (int i = 0; i < 12; ++i)
         registry->AddGraphics("picture", 0, 0, 0, 1, 1, 0, 0, 0);
 
-    std::printf("children per second of CPU time of this thread; slowest call in wall time\n");
+    std::printf("children per second of this thread's CPU time; slowest call in wall time\n");
+    std::printf("as the program runs: NEXT is fresh memory, mapped by the kernel page by page as it is "
+                "first written\n");
     Print("GrowStep, 20 ms frames", Grow(GrowStep, true, false));
-    Print("GrowStep, no budget", Grow(GrowStep, false, false));
-    std::printf("NEXT's pages touched before each generation:\n");
-    Run unbudgeted = Grow(GrowStep, false, true);
-    Print("GrowStep, no budget", unbudgeted);
-    Run literal = Grow(LiteralGrowStep, false, true);
-    Print("literal rule", literal);
-    Run copy = Grow(CopyStep, false, true);
-    Print("memcpy of the bytes", copy);
-    auto rate = [](const Run& run) { return run.children / run.seconds; };
-    std::printf("GrowStep without budget / literal rule: %.1fx (2^24 generation %.1fx); memcpy / literal rule: "
-                "%.1fx\n",
-                rate(unbudgeted) / rate(literal),
-                (unbudgeted.lastChildren / unbudgeted.lastSeconds) / (literal.lastChildren / literal.lastSeconds),
-                rate(copy) / rate(literal));
-
+    Compare(false);
+    std::printf("NEXT's pages touched before each generation: the step's own work\n");
+    Compare(true);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak resident memory: %.1f MB (parts: 24 bytes; 2^24 + 2^23 parts = 576 MB)\n",

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/App.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
@@ -91,13 +95,102 @@ namespace {
 // fixed length that the compiler can vectorise; the stopwatch is read after each block.
 constexpr int32_t blockParents = stepClockParents;
 
-// The children's offsets from their parent before the parent's own turn: each
-// transform's offset turned by its angle and scaled by its scale. Child i of a parent at
-// (x, y) with angle a and scale s then lies at (x, y) + s * R(a) * offset[i], which is
-// where the rule's rotation about the parent by a + the transform's angle puts it.
+// Four floats worked on together: a part's x, y, angle and scale, which lie side by
+// side in PART. With SSE2 one register (whose + and * the compiler provides);
+// otherwise four plain floats, with the same results.
+#if defined(__SSE2__)
+using Lanes = __m128;
+inline Lanes Load(const float* f)
+{
+    return _mm_loadu_ps(f);
+}
+inline void Store(float* f, Lanes a)
+{
+    _mm_storeu_ps(f, a);
+}
+inline Lanes Set(float x, float y, float angle, float scale)
+{
+    return _mm_setr_ps(x, y, angle, scale);
+}
+inline Lanes Splat(float f)
+{
+    return _mm_set1_ps(f);
+}
+// Per lane a < b ? a : b, and a > b ? a : b.
+inline Lanes Min(Lanes a, Lanes b)
+{
+    return _mm_min_ps(a, b);
+}
+inline Lanes Max(Lanes a, Lanes b)
+{
+    return _mm_max_ps(a, b);
+}
+inline float Lane(Lanes a, int k)
+{
+    float f[4];
+    _mm_storeu_ps(f, a);
+    return f[k];
+}
+#else
+struct Lanes {
+    float f[4];
+};
+inline Lanes Load(const float* f)
+{
+    return Lanes{{f[0], f[1], f[2], f[3]}};
+}
+inline void Store(float* f, Lanes a)
+{
+    for (int k = 0; k < 4; ++k)
+        f[k] = a.f[k];
+}
+inline Lanes Set(float x, float y, float angle, float scale)
+{
+    return Lanes{{x, y, angle, scale}};
+}
+inline Lanes Splat(float f)
+{
+    return Lanes{{f, f, f, f}};
+}
+inline Lanes operator+(Lanes a, Lanes b)
+{
+    return Lanes{{a.f[0] + b.f[0], a.f[1] + b.f[1], a.f[2] + b.f[2], a.f[3] + b.f[3]}};
+}
+inline Lanes operator*(Lanes a, Lanes b)
+{
+    return Lanes{{a.f[0] * b.f[0], a.f[1] * b.f[1], a.f[2] * b.f[2], a.f[3] * b.f[3]}};
+}
+inline Lanes Min(Lanes a, Lanes b)
+{
+    Lanes m;
+    for (int k = 0; k < 4; ++k)
+        m.f[k] = a.f[k] < b.f[k] ? a.f[k] : b.f[k];
+    return m;
+}
+inline Lanes Max(Lanes a, Lanes b)
+{
+    Lanes m;
+    for (int k = 0; k < 4; ++k)
+        m.f[k] = a.f[k] > b.f[k] ? a.f[k] : b.f[k];
+    return m;
+}
+inline float Lane(Lanes a, int k)
+{
+    return a.f[k];
+}
+#endif
+
+// The transforms read for growth. Child i of a parent with fields B = (x, y, angle,
+// scale) and turn (c, s) = scale * (cos angle, sin angle) has the fields
+//   B * factor[i] + (c * alongC[i] + s * alongS[i] + added[i]),
+// that is x, y moved by the parent's turn of offset[i] (the transform's offset turned
+// by its own angle and scaled by its scale: where the rule's rotation about the parent
+// by the child's angle puts it), angle + the transform's angle, and scale times the
+// transform's scale. The zero lanes leave angle and scale exactly the rule's sums and
+// products.
 struct GrowthRules {
-    PART rules[5];
-    float offsetX[5], offsetY[5];
+    int32_t picture[5];
+    Lanes factor[5], alongC[5], alongS[5], added[5];
 };
 
 GrowthRules TurnOffsets(const SPRITE& doc)
@@ -105,11 +198,15 @@ GrowthRules TurnOffsets(const SPRITE& doc)
     GrowthRules g{};
     for (int32_t i = 0; i < doc.transformCount; ++i) {
         const PART& t = doc.transforms[i];
-        g.rules[i] = t;
         double c = std::cos(static_cast<double>(t.angle));
         double s = std::sin(static_cast<double>(t.angle));
-        g.offsetX[i] = static_cast<float>(t.scale * (c * t.x - s * t.y));
-        g.offsetY[i] = static_cast<float>(t.scale * (s * t.x + c * t.y));
+        float offsetX = static_cast<float>(t.scale * (c * t.x - s * t.y));
+        float offsetY = static_cast<float>(t.scale * (s * t.x + c * t.y));
+        g.picture[i] = t.picture;
+        g.factor[i] = Set(1, 1, 1, t.scale);
+        g.alongC[i] = Set(offsetX, offsetY, 0, 0);
+        g.alongS[i] = Set(-offsetY, offsetX, 0, 0);
+        g.added[i] = Set(0, 0, t.angle, 0);
     }
     return g;
 }
@@ -146,18 +243,10 @@ void TurnParents(const float* __restrict angle, const float* __restrict scale, f
     }
 }
 
-// Child i of parent p, whose turn scaled by its scale is (cosine, sine).
-inline PART Child(const GrowthRules& g, const PART& p, float cosine, float sine, int32_t i)
+// Child i of a parent whose x, y, angle and scale are parent, turned by (cosine, sine).
+inline Lanes ChildLanes(const GrowthRules& g, Lanes parent, Lanes cosine, Lanes sine, int32_t i)
 {
-    const PART& t = g.rules[i];
-    PART child;
-    child.picture = t.picture;
-    child.x = p.x + (cosine * g.offsetX[i] - sine * g.offsetY[i]);
-    child.y = p.y + (sine * g.offsetX[i] + cosine * g.offsetY[i]);
-    child.angle = p.angle + t.angle;
-    child.scale = p.scale * t.scale;
-    child.color = (p.color + 2 * i) & 255;
-    return child;
+    return parent * g.factor[i] + (cosine * g.alongC[i] + sine * g.alongS[i] + g.added[i]);
 }
 
 // Writes the children of n parents straight into out, keeping NEXT's ranges in
@@ -166,33 +255,34 @@ template <int32_t count>
 void WriteChildren(const GrowthRules& g, const PART* __restrict parents, const float* cosine, const float* sine,
                    int32_t n, PART* __restrict out, PART_BUFFER* next)
 {
-    float minScale = next->minScale, maxScale = next->maxScale;
-    float minX = next->minX, maxX = next->maxX;
-    float minY = next->minY, maxY = next->maxY;
-    if (next->count == 0) {
-        minScale = minX = minY = std::numeric_limits<float>::infinity();
-        maxScale = maxX = maxY = -std::numeric_limits<float>::infinity();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    // Lanes x, y, (angle: not kept), scale.
+    Lanes low = Set(inf, inf, inf, inf), high = Set(-inf, -inf, -inf, -inf);
+    if (next->count > 0) {
+        low = Set(next->minX, next->minY, 0, next->minScale);
+        high = Set(next->maxX, next->maxY, 0, next->maxScale);
     }
     for (int32_t j = 0; j < n; ++j) {
-        const PART p = parents[j];
+        const PART& p = parents[j];
+        Lanes parent = Load(&p.x);
+        Lanes c = Splat(cosine[j]), s = Splat(sine[j]);
         for (int32_t i = 0; i < count; ++i) {
-            PART child = Child(g, p, cosine[j], sine[j], i);
-            out[j * count + i] = child;
-            minScale = child.scale < minScale ? child.scale : minScale;
-            maxScale = child.scale > maxScale ? child.scale : maxScale;
-            minX = child.x < minX ? child.x : minX;
-            maxX = child.x > maxX ? child.x : maxX;
-            minY = child.y < minY ? child.y : minY;
-            maxY = child.y > maxY ? child.y : maxY;
+            Lanes child = ChildLanes(g, parent, c, s, i);
+            PART& o = out[j * count + i];
+            o.picture = g.picture[i];
+            Store(&o.x, child);
+            o.color = (p.color + 2 * i) & 255;
+            low = Min(child, low);
+            high = Max(child, high);
         }
     }
     if (n > 0) {
-        next->minScale = minScale;
-        next->maxScale = maxScale;
-        next->minX = minX;
-        next->maxX = maxX;
-        next->minY = minY;
-        next->maxY = maxY;
+        next->minX = Lane(low, 0);
+        next->minY = Lane(low, 1);
+        next->minScale = Lane(low, 3);
+        next->maxX = Lane(high, 0);
+        next->maxY = Lane(high, 1);
+        next->maxScale = Lane(high, 3);
         next->count += n * count;
     }
 }
@@ -227,8 +317,9 @@ void GrowBlock(const GrowthRules& g, int32_t count, const PART* parents, int32_t
     }
     for (int32_t j = fitting; j < n; ++j) {
         for (int32_t i = 0; i < count; ++i) {
-            PART c = Child(g, parents[j], cosine[j], sine[j], i);
-            next->Append(c.x, c.y, c.picture, c.angle, c.scale, c.color);
+            Lanes c = ChildLanes(g, Load(&parents[j].x), Splat(cosine[j]), Splat(sine[j]), i);
+            next->Append(Lane(c, 0), Lane(c, 1), g.picture[i], Lane(c, 2), Lane(c, 3),
+                         (parents[j].color + 2 * i) & 255);
         }
     }
 }
