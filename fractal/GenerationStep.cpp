@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -98,15 +99,18 @@ constexpr int32_t blockParents = stepClockParents;
 // Four floats worked on together: a part's x, y, angle and scale, which lie side by
 // side in PART. With SSE2 one register (whose + and * the compiler provides);
 // otherwise four plain floats, with the same results.
+static_assert(offsetof(PART, y) == offsetof(PART, x) + 4 && offsetof(PART, angle) == offsetof(PART, x) + 8 &&
+                  offsetof(PART, scale) == offsetof(PART, x) + 12,
+              "x, y, angle and scale lie side by side");
 #if defined(__SSE2__)
 using Lanes = __m128;
-inline Lanes Load(const float* f)
+inline Lanes Load(const PART& p)
 {
-    return _mm_loadu_ps(f);
+    return _mm_loadu_ps(&p.x);
 }
-inline void Store(float* f, Lanes a)
+inline void Store(PART& p, Lanes a)
 {
-    _mm_storeu_ps(f, a);
+    _mm_storeu_ps(&p.x, a);
 }
 inline Lanes Set(float x, float y, float angle, float scale)
 {
@@ -135,14 +139,16 @@ inline float Lane(Lanes a, int k)
 struct Lanes {
     float f[4];
 };
-inline Lanes Load(const float* f)
+inline Lanes Load(const PART& p)
 {
-    return Lanes{{f[0], f[1], f[2], f[3]}};
+    return Lanes{{p.x, p.y, p.angle, p.scale}};
 }
-inline void Store(float* f, Lanes a)
+inline void Store(PART& p, Lanes a)
 {
-    for (int k = 0; k < 4; ++k)
-        f[k] = a.f[k];
+    p.x = a.f[0];
+    p.y = a.f[1];
+    p.angle = a.f[2];
+    p.scale = a.f[3];
 }
 inline Lanes Set(float x, float y, float angle, float scale)
 {
@@ -264,13 +270,13 @@ void WriteChildren(const GrowthRules& g, const PART* __restrict parents, const f
     }
     for (int32_t j = 0; j < n; ++j) {
         const PART& p = parents[j];
-        Lanes parent = Load(&p.x);
+        Lanes parent = Load(p);
         Lanes c = Splat(cosine[j]), s = Splat(sine[j]);
         for (int32_t i = 0; i < count; ++i) {
             Lanes child = ChildLanes(g, parent, c, s, i);
             PART& o = out[j * count + i];
             o.picture = g.picture[i];
-            Store(&o.x, child);
+            Store(o, child);
             o.color = (p.color + 2 * i) & 255;
             low = Min(child, low);
             high = Max(child, high);
@@ -317,7 +323,7 @@ void GrowBlock(const GrowthRules& g, int32_t count, const PART* parents, int32_t
     }
     for (int32_t j = fitting; j < n; ++j) {
         for (int32_t i = 0; i < count; ++i) {
-            Lanes c = ChildLanes(g, Load(&parents[j].x), Splat(cosine[j]), Splat(sine[j]), i);
+            Lanes c = ChildLanes(g, Load(parents[j]), Splat(cosine[j]), Splat(sine[j]), i);
             next->Append(Lane(c, 0), Lane(c, 1), g.picture[i], Lane(c, 2), Lane(c, 3),
                          (parents[j].color + 2 * i) & 255);
         }
