@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -167,16 +168,16 @@ TEST_F(Growth, ABudgetedGrowthEndsWhereAnUnbudgetedOneDoes)
 {
     const std::vector<PART> rules = {Rule(300, -120, Turn(3, 7), 0.62f, 0), Rule(-250, 200, Turn(5, 16), 0.55f, 1),
                                      Rule(10, 90, Turn(1, 3), 0.6f, 2)};
-    // Three generations of 3^8 parents each, the last with a parent count that is not
-    // a multiple of stepClockParents.
+    // Grown to 3^10 parts; the last generation's 3^9 parents are not a whole number of
+    // stepClockParents.
     std::vector<PART> unbudgeted;
-    PART_BUFFER ranges;
+    std::array<float, 6> unbudgetedRanges{};
     for (bool budgeted : {false, true}) {
         PlaceComposition(rules);
         document.autoLimit = maxItems + 1;
         fake.clockStep = budgeted ? 7000 : 0;
         int frames = 0;
-        while (PartCapacity(NEXT) < 59049) {
+        while (PartCapacity(NEXT) < 59049 || document.generationsDone < document.generationsBegun) {
             TIX timer;
             timer.Reset();
             timer.Run(true);
@@ -186,32 +187,18 @@ TEST_F(Growth, ABudgetedGrowthEndsWhereAnUnbudgetedOneDoes)
             stepTimer = nullptr;
             ++frames;
         }
-        while (document.generationsDone < document.generationsBegun) {
-            TIX timer;
-            timer.Reset();
-            timer.Run(true);
-            stepTimer = budgeted ? &timer : nullptr;
-            GrowStep();
-            stepTimer = nullptr;
-            ++frames;
-        }
         const PART_BUFFER* next = SelectBuffer(NEXT);
         ASSERT_EQ(next->count, 59049);
+        std::array<float, 6> ranges = {next->minScale, next->maxScale, next->minX, next->maxX, next->minY, next->maxY};
         if (!budgeted) {
             unbudgeted = NextParts();
-            ranges.minScale = next->minScale, ranges.maxScale = next->maxScale;
-            ranges.minX = next->minX, ranges.maxX = next->maxX, ranges.minY = next->minY, ranges.maxY = next->maxY;
+            unbudgetedRanges = ranges;
             continue;
         }
-        // 7 ms a read: three blocks of parents a frame.
+        // 7 ms a clock read: a frame grows at most three blocks of parents.
         EXPECT_GT(frames, 59049 / 3 / (3 * stepClockParents));
         EXPECT_EQ(std::memcmp(next->items, unbudgeted.data(), unbudgeted.size() * sizeof(PART)), 0);
-        EXPECT_EQ(next->minScale, ranges.minScale);
-        EXPECT_EQ(next->maxScale, ranges.maxScale);
-        EXPECT_EQ(next->minX, ranges.minX);
-        EXPECT_EQ(next->maxX, ranges.maxX);
-        EXPECT_EQ(next->minY, ranges.minY);
-        EXPECT_EQ(next->maxY, ranges.maxY);
+        EXPECT_EQ(ranges, unbudgetedRanges);
     }
 }
 
