@@ -23,7 +23,9 @@ int32_t GenerationDepth();
 // input and without the frame's time budget, until NEXT is `generation` deep or the
 // next one is refused. Returns the depth reached. The frame's stepTimer is kept.
 int32_t GrowToGeneration(int32_t generation);
-// Grows the generation under way, one parent's children at a time, until it is
+// Parents whose children GrowStep makes between two readings of the stopwatch.
+constexpr int32_t stepClockParents = 256;
+// Grows the generation under way, stepClockParents parents at a time, until it is
 // complete or the frame's stepTimer passes stepBudget. Without a running stepTimer
 // (null) the generation is grown to completion.
 void GrowStep();

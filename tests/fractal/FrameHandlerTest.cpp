@@ -179,9 +179,10 @@ TEST_F(FrameHandler, HeldNComesBackAKeyDelayAfterTheLastAutomaticGeneration)
 
 TEST_F(FrameHandler, NewColoursWhileAGenerationIsUnderWayLetItRunOutThenRestart)
 {
-    // Begin a generation and grow only part of it.
+    // Begin a generation of more parents than the step grows between two clock
+    // readings, and grow only part of it.
     UpdateFrame();
-    for (int i = 0; i < 6; ++i)
+    while (PartCapacity(NEXT) <= stepClockParents)
         UpdateFrame();
     HoldGrowth();
     fake.clockStep = 30000;
