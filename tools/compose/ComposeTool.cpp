@@ -17,7 +17,6 @@
 #include "app/ResourceLoading.h"
 #include "fractal/CompositionCode.h"
 #include "fractal/FractalReset.h"
-#include "fractal/GenerationStep.h"
 #include "fractal/RandomStreams.h"
 #include "fractal/SPRITE.h"
 #include "registry/KIVO.h"
@@ -61,17 +60,14 @@ bool DrawPng(PictureRenderer& renderer, const std::string& path, int width, int 
     return renderer.Draw(width, height, sink, error) && writer.Finish(error);
 }
 
-// One frame per generation of the code, from the first, all with the code's view.
-// Earlier generations have the part size auto mode gives them, in the proportion the
-// code's part size has to auto mode's at its own generation.
+// One frame per generation of the code, from the first, each the code at that
+// generation: the view and the part size stay the code's, so the first generations'
+// few parts show large and every later one divides them.
 bool DrawGrowth(PictureRenderer& renderer, const ComposeOptions& options, const CompositionCode& code,
                 std::string& error)
 {
     const int width = options.width;
     const int height = options.height;
-    code.Show(loadedPictures);
-    CorrectPartScale();
-    const double proportion = code.partScale / document.partScale;
     if (!options.framesDir.empty() && mkdir(options.framesDir.c_str(), 0755) != 0 && errno != EEXIST) {
         error = "can't make the folder '" + options.framesDir + "': " + std::strerror(errno);
         return false;
@@ -84,13 +80,6 @@ bool DrawGrowth(PictureRenderer& renderer, const ComposeOptions& options, const 
         CompositionCode shown = code;
         shown.generation = generation;
         shown.Show(loadedPictures);
-        if (generation < code.generation) {
-            CorrectPartScale();
-            document.partScale *= proportion;
-        }
-        std::optional<CompositionCode> frameCode = CompositionCode::Capture(loadedPictures, error);
-        if (!frameCode)
-            return false;
         size_t filled = 0;
         auto collect = [&frame, &filled, width](const uint8_t* rows, int count, std::string&) {
             size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(width) * 4;
@@ -105,7 +94,7 @@ bool DrawGrowth(PictureRenderer& renderer, const ComposeOptions& options, const 
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%03d.png", generation);
         if (!options.framesDir.empty() &&
-            !WritePng(options.framesDir + name, width, height, frame, frameCode->Text(), error))
+            !WritePng(options.framesDir + name, width, height, frame, shown.Text(), error))
             return false;
     }
     return !animation || animation->Write(options.animatePath, error);

@@ -152,6 +152,30 @@ TEST(RenderTool, RefusesBadSizesCodesAndCombinations)
     }
 }
 
+// A code made with other pictures still draws, from the pictures here, and says so in
+// one line; a picture that cannot be written fails and leaves no file behind.
+TEST(RenderTool, DrawsACodeOfOtherPicturesAndReportsAPictureItCannotWrite)
+{
+    Result composed = RunTool("--seeds 4,1,1 --generations 3 --size 64x64 --out " + TestFile(".png"), true);
+    ASSERT_EQ(composed.code, 0) << composed.err;
+    std::string error;
+    std::optional<CompositionCode> code = CompositionCode::Read(PrintedCode(composed.out), error);
+    ASSERT_TRUE(code) << error;
+    code->pictures.hash ^= 1;
+    Result other = RunTool("--code " + code->Text() + " --size 64x64 --out " + TestFile("_other.png"), true);
+    EXPECT_EQ(other.code, 0);
+    EXPECT_EQ(Count(other.err, "\n"), 1u) << other.err;
+    EXPECT_NE(other.err.find("other pictures"), std::string::npos) << other.err;
+    EXPECT_TRUE(ReadPng(TestFile("_other.png")).pixels == ReadPng(TestFile(".png")).pixels);
+
+    std::string folder = TestFile("_missing");
+    Result unwritable = RunTool("--seeds 4,1,1 --generations 3 --size 64x64 --out " + folder + "/x.png", true);
+    EXPECT_EQ(unwritable.code, 1);
+    EXPECT_EQ(Count(unwritable.err, "\n"), 1u) << unwritable.err;
+    EXPECT_NE(unwritable.err.find(folder), std::string::npos) << unwritable.err;
+    EXPECT_EQ(PrintedCode(unwritable.out), "");
+}
+
 // One frame per generation, in the WebP and as PNG files; the last frame is the
 // picture that --out draws, and each frame file carries its generation's code.
 TEST(RenderTool, AnimatesTheGrowthOneFramePerGeneration)
