@@ -26,8 +26,8 @@ double PictureScale(int width, int height)
 // The origin the window's view control sets each frame.
 void SetWindowOrigin()
 {
-    registry->originX = static_cast<float>(baseWidth * windowScale * 0.5 / document.zoom + document.panX);
-    registry->originY = static_cast<float>(baseHeight * windowScale * 0.5 / document.zoom + document.panY);
+    registry->originX = static_cast<float>(baseWidth * 0.5 / document.zoom + document.panX);
+    registry->originY = static_cast<float>(baseHeight * 0.5 / document.zoom + document.panY);
 }
 
 } // namespace
