@@ -4,7 +4,6 @@
 
 #include "app/App.h"
 #include "fractal/FrameHandler.h"
-#include "fractal/FrameHandler.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
@@ -100,10 +99,15 @@ void Composition::Compose(const ComposeOptions& options)
     }
 }
 
-void Composition::WriteJson(FILE* out, bool withParts) const
+void Composition::WriteJson(FILE* out, bool withParts, const std::string& code) const
 {
-    std::fprintf(out, "{\n  \"seeds\": {\"transform\": %d, \"mutation\": %d, \"palette\": %d},\n", seeds.transform,
-                 seeds.mutation, seeds.palette);
+    // A code is made of letters, digits and '-' only: nothing to escape.
+    if (!code.empty())
+        std::fprintf(out, "{\n  \"code\": \"%s\",\n  \"seeds\"", code.c_str());
+    else
+        std::fputs("{\n  \"seeds\"", out);
+    std::fprintf(out, ": {\"transform\": %d, \"mutation\": %d, \"palette\": %d},\n", seeds.transform, seeds.mutation,
+                 seeds.palette);
     std::fprintf(out, "  \"pictureCount\": %d,\n  \"transformCount\": %d,\n  \"transforms\": [", pictureCount,
                  transformCount);
     for (int32_t i = 0; i < transformCount; ++i) {
