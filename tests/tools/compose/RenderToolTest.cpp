@@ -223,8 +223,9 @@ TEST(RenderTool, AnimatesTheGrowthOneFramePerGeneration)
         std::optional<CompositionCode> code = CompositionCode::Read(*text, error);
         ASSERT_TRUE(code) << error;
         EXPECT_EQ(code->generation, generation);
-        if (generation == 6)
+        if (generation == 6) {
             EXPECT_TRUE(frame.pixels == last.pixels);
+        }
     }
 }
 
