@@ -137,7 +137,7 @@ bool WritePreview(const std::vector<Picture>& pictures, const std::string& dir)
         mips.emplace_back(p);
     std::mt19937 rng(12345);
 
-    // Contact sheet: each picture at full size, then at 32, 16 and 8 pixels, in a tint of its own.
+    // Contact sheet: each picture at a quarter of its size, then at 32, 16 and 8 pixels, in a tint of its own.
     const int cell = 272, columns = 4;
     int rows = (static_cast<int>(pictures.size()) + columns - 1) / columns;
     Canvas sheet(cell * columns, cell * rows, {0.06f, 0.06f, 0.08f});
@@ -145,7 +145,7 @@ bool WritePreview(const std::vector<Picture>& pictures, const std::string& dir)
         const Picture& p = pictures[i];
         float ox = static_cast<float>((i % columns) * cell), oy = static_cast<float>((i / columns) * cell);
         Rgb tint = RandomColour(rng);
-        Draw(sheet, p, mips[i], ox + 128, oy + 128, 0.0f, 1.0f, tint, i % 2 == 0);
+        Draw(sheet, p, mips[i], ox + 128, oy + 128, 0.0f, 0.25f, tint, i % 2 == 0);
         float small[] = {32.0f, 16.0f, 8.0f};
         for (int k = 0; k < 3; ++k) {
             float scale = small[k] / std::max(p.width, p.height);
