@@ -1,6 +1,7 @@
 #include "fractal/FrameHandler.h"
 
 #include "app/App.h"
+#include "app/UserPictures.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
@@ -61,6 +62,8 @@ bool UpdateFrame()
     my = static_cast<float>(my / windowScale);
     ControlView(mx, my);
 
+    // Before the keys, so that N held in the same frame composes with the new pictures.
+    TakeDroppedPictures();
     if (RunKeyCommands()) {
         stepTimer = nullptr;
         return true;

@@ -10,6 +10,7 @@
 #include "registry/KIVO.h"
 #include "registry/KIVO_GRAPHICS.h"
 #include "render/ColorRGBA.h"
+#include "render/Notice.h"
 #include "render/gfxFont.h"
 #include "render/gfxSprite.h"
 #include "support/TIX.h"
@@ -142,6 +143,8 @@ bool RenderFrame()
                       static_cast<long>(capacity));
         DrawShadowed(smallFont, x0, 50, text, 0xFFFFFFFF);
     }
+    if (const char* notice = NoticeForThisFrame())
+        DrawShadowed(smallFont, x0, static_cast<float>(baseHeight) - 60, notice, 0xFFFFFFFF);
     engine->Gfx_EndScene();
     return false;
 }
