@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "registry/KIVO.h"
 #include "render/Notice.h"
 #include "render/gfxSprite.h"
+#include "tests/app/ProgramState.h"
 #include "tests/fake/FakeEngine.h"
 
 #include <stb/stb_image_write.h>
@@ -36,16 +38,11 @@ protected:
         userFolder = root / "data" / "vornaly" / "pix";
         fs::create_directories(root / "desk");
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        engine = &fake;
-        registry = new KIVO;
-        ClearNotice();
+        state = std::make_unique<ProgramState>(&fake);
     }
     void TearDown() override
     {
-        delete registry;
-        registry = nullptr;
-        engine = nullptr;
-        ClearNotice();
+        state.reset();
         fs::remove_all(root);
     }
     static void WritePng(const fs::path& path, int width, int height)
@@ -87,6 +84,7 @@ protected:
     }
 
     FakeEngine fake;
+    std::unique_ptr<ProgramState> state;
     fs::path root;
     fs::path userFolder;
 };

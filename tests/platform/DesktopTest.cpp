@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "registry/KIVO.h"
 #include "render/Notice.h"
 #include "render/gfxSprite.h"
+#include "tests/app/ProgramState.h"
 #include "tests/platform/OffscreenGl.h"
 #include "tests/platform/TempFolder.h"
 
@@ -128,16 +130,11 @@ protected:
         sdl->System_SetState(STATE_SCREENWIDTH, 64);
         sdl->System_SetState(STATE_SCREENHEIGHT, 48);
         ASSERT_TRUE(sdl->System_Initiate()) << sdl->System_GetErrorMessage();
-        engine = sdl;
-        registry = new KIVO;
-        ClearNotice();
+        state = std::make_unique<ProgramState>(sdl);
     }
     void TearDown() override
     {
-        delete registry;
-        registry = nullptr;
-        engine = nullptr;
-        ClearNotice();
+        state.reset();
         if (sdl) {
             sdl->System_Shutdown();
             sdl->Release();
@@ -146,6 +143,7 @@ protected:
 
     TempFolder folder;
     SdlEngine* sdl = nullptr;
+    std::unique_ptr<ProgramState> state;
 };
 
 TEST_F(Drop, DroppedPathsAreHandedToOneFrameInOrder)

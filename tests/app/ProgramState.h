@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/App.h"
+#include "registry/KIVO.h"
+#include "render/Notice.h"
+
+// The program's globals that pictures go through, for one test: the given engine as
+// the program's engine, an empty registry and no notice showing; all cleared again
+// when the object goes.
+class ProgramState {
+public:
+    explicit ProgramState(Engine* programEngine)
+    {
+        engine = programEngine;
+        registry = new KIVO;
+        ClearNotice();
+    }
+    ~ProgramState()
+    {
+        delete registry;
+        registry = nullptr;
+        engine = nullptr;
+        ClearNotice();
+    }
+    ProgramState(const ProgramState&) = delete;
+    ProgramState& operator=(const ProgramState&) = delete;
+};
