@@ -34,7 +34,7 @@ void ResourcePacks::SyncWorkingFolder()
 {
     std::error_code error;
     std::string folder = fs::current_path(error).string();
-    if (error || (folder == mountedFolder && (dataMounted || dataFolder.empty())))
+    if (error || folder == mountedFolder)
         return;
     UnmountFolders();
     mountedFolder = PHYSFS_mount(folder.c_str(), nullptr, 1) ? folder : std::string();
