@@ -9,6 +9,22 @@
 #include "render/gfxFont.h"
 #include "render/gfxSprite.h"
 
+PictureSetFingerprint loadedPictures;
+
+namespace {
+
+// Adds a picture's name and file bytes to the fingerprint of the loaded set.
+void AddToFingerprint(const std::string& name, const char* path)
+{
+    uint32_t size = 0;
+    void* bytes = engine->Resource_Load(path, &size);
+    loadedPictures.Add(name, bytes, bytes ? size : 0);
+    if (bytes)
+        engine->Resource_Free(bytes);
+}
+
+} // namespace
+
 KIVO_GRAPHICS* RegisterPicture(const char* name, HTEXTURE texture, int counter)
 {
     // The image's own size: the engine may hold it in a larger texture.
@@ -41,6 +57,7 @@ bool LoadGraphics()
 
     // Every entry of the search counts, folders too: the blend modes alternate by it.
     std::vector<gfxFileEntry> found = engine->Resource_FindFiles("pix\\*.png");
+    loadedPictures = PictureSetFingerprint{};
     int counter = 0;
     for (const gfxFileEntry& entry : found) {
         if (!entry.isDirectory) {
@@ -48,6 +65,7 @@ bool LoadGraphics()
             HTEXTURE texture = engine->Texture_Load(path.c_str(), 0, true);
             if (!RegisterPicture(entry.name.c_str(), texture, counter))
                 return true;
+            AddToFingerprint(entry.name, path.c_str());
         }
         ++counter;
     }

@@ -1,15 +1,21 @@
 #pragma once
 
+#include "fractal/PictureSetFingerprint.h"
 #include "platform/Engine.h"
 
 class KIVO_GRAPHICS;
+
+// The pictures that the last LoadGraphics registered, by name and bytes in their order;
+// the user's pictures add themselves after them.
+extern PictureSetFingerprint loadedPictures;
 
 // Creates the fonts bigFont and smallFont and registers every picture that the search
 // of the working folder finds as "pix\*.png", loading it through the engine. Needs the
 // engine and the registry. True when loading failed: a picture whose texture cannot be
 // loaded ends the loading there (the pictures registered so far, and that one, stay).
-// A missing or malformed font, or a missing pix folder, is not a failure.
-bool LoadGraphics();
+// A missing or malformed font, or a missing pix folder, is not a failure. Each picture
+// registered is added to loadedPictures.
+[[nodiscard]] bool LoadGraphics();
 
 // Adds a loaded picture to the registry under name: white, centred on its position,
 // additive when counter is even and alpha-blended when it is odd. Null when the
@@ -18,4 +24,4 @@ KIVO_GRAPHICS* RegisterPicture(const char* name, HTEXTURE texture, int counter);
 
 // Loads the eight sound effects into effectColors, effectIteration and
 // effectCompositions. True when one cannot be loaded; the effects after it are not.
-bool LoadSounds();
+[[nodiscard]] bool LoadSounds();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // The user's own pictures live in $XDG_DATA_HOME/vornaly/pix, or in
 // ~/.local/share/vornaly/pix when XDG_DATA_HOME is unset or not an absolute path. They
@@ -17,8 +19,12 @@ std::string UserPictureFolder();
 // number registered. Needs the engine and the registry.
 int LoadUserPictures();
 
-// Takes the files dropped onto the window since the previous frame. Each usable PNG
+// Largest picture taken from the user, in pixels along either side: decoded, a picture
+// of this size takes 64 MiB, and every engine takes textures this large.
+constexpr uint32_t maxUserPictureSide = 4096;
+
+// Takes the files dropped onto the window (paths, in the order dropped). Each usable PNG
 // is copied into the user's folder (made when missing) under a name no file there
 // has yet, registered, and so drawn from by the next composition; anything else is
 // refused. Either way a notice on screen says what happened.
-void TakeDroppedPictures();
+void TakeDroppedPictures(const std::vector<std::string>& paths);

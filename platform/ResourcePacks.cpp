@@ -7,7 +7,7 @@
 
 namespace fs = std::filesystem;
 
-ResourcePacks::ResourcePacks(std::string dataFolder) : dataFolder(std::move(dataFolder))
+ResourcePacks::ResourcePacks(std::string folder) : dataFolder(std::move(folder))
 {
     ready = PHYSFS_isInit() || PHYSFS_init(nullptr);
     if (ready)

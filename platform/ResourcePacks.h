@@ -11,8 +11,8 @@
 // backslashes. One instance per process, since PhysicsFS itself is process-wide.
 class ResourcePacks {
 public:
-    // dataFolder: an absolute folder looked in after the working folder; empty for none.
-    explicit ResourcePacks(std::string dataFolder = {});
+    // folder: the data folder, absolute, looked in after the working folder; empty for none.
+    explicit ResourcePacks(std::string folder = {});
     ~ResourcePacks();
     ResourcePacks(const ResourcePacks&) = delete;
     ResourcePacks& operator=(const ResourcePacks&) = delete;

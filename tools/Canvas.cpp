@@ -27,7 +27,7 @@ float MipChain::Level::Bilinear(float x, float y) const
     x -= 0.5f;
     y -= 0.5f;
     int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-    float fx = x - x0, fy = y - y0;
+    float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
     float top = At(x0, y0) * (1 - fx) + At(x0 + 1, y0) * fx;
     float bottom = At(x0, y0 + 1) * (1 - fx) + At(x0 + 1, y0 + 1) * fx;
     return top * (1 - fy) + bottom * fy;
@@ -59,16 +59,16 @@ void Canvas::Draw(const Picture& picture, const MipChain& mips, float cx, float 
     int level = std::clamp(static_cast<int>(std::floor(std::log2(std::max(texelsPerPixel, 1.0f)))), 0,
                            static_cast<int>(mips.levels.size()) - 1);
     const MipChain::Level& mip = mips.levels[level];
-    float levelScale = static_cast<float>(mip.width) / picture.width;
+    float levelScale = static_cast<float>(mip.width) / static_cast<float>(picture.width);
     float reach = 0.5f * scale * std::hypot(static_cast<float>(picture.width), static_cast<float>(picture.height));
     int x0 = std::max(0, static_cast<int>(cx - reach)), x1 = std::min(width - 1, static_cast<int>(cx + reach));
     int y0 = std::max(0, static_cast<int>(cy - reach)), y1 = std::min(height - 1, static_cast<int>(cy + reach));
     float c = std::cos(angle), s = std::sin(angle);
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
-            float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
-            float lx = (dx * c + dy * s) / scale + picture.width * 0.5f;
-            float ly = (-dx * s + dy * c) / scale + picture.height * 0.5f;
+            float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
+            float lx = (dx * c + dy * s) / scale + static_cast<float>(picture.width) * 0.5f;
+            float ly = (-dx * s + dy * c) / scale + static_cast<float>(picture.height) * 0.5f;
             float a = mip.Bilinear(lx * levelScale, ly * levelScale);
             if (a <= 0.0f)
                 continue;

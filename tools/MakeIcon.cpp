@@ -18,6 +18,11 @@ namespace {
 
 constexpr float PI = 3.14159265f;
 
+float Float(int v)
+{
+    return static_cast<float>(v);
+}
+
 const Picture& Find(const std::vector<Picture>& pictures, const std::string& name)
 {
     for (const Picture& p : pictures)
@@ -32,11 +37,11 @@ const Picture& Find(const std::vector<Picture>& pictures, const std::string& nam
 std::vector<float> RoundedTile(int size)
 {
     std::vector<float> coverage(static_cast<size_t>(size) * size);
-    const float half = size * 0.5f, radius = size * 0.2f;
+    const float half = Float(size) * 0.5f, radius = Float(size) * 0.2f;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            float qx = std::abs(x + 0.5f - half) - (half - radius);
-            float qy = std::abs(y + 0.5f - half) - (half - radius);
+            float qx = std::abs(Float(x) + 0.5f - half) - (half - radius);
+            float qy = std::abs(Float(y) + 0.5f - half) - (half - radius);
             float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f);
             coverage[static_cast<size_t>(y) * size + x] = std::clamp(radius - outside + 0.5f, 0.0f, 1.0f);
         }
@@ -60,21 +65,21 @@ bool WriteIcon(const std::vector<Picture>& pictures, int size, const std::string
 
     const float s = static_cast<float>(size), c = s * 0.5f;
     Canvas canvas(size, size, {0.05f, 0.04f, 0.10f});
-    canvas.Draw(glow, glowMips, c, c, 0.0f, 0.95f * s / glow.width, {0.25f, 0.2f, 0.6f}, true);
+    canvas.Draw(glow, glowMips, c, c, 0.0f, 0.95f * s / Float(glow.width), {0.25f, 0.2f, 0.6f}, true);
     // Twelve petals pointing outwards, their colours wandering round the palette.
     for (int i = 0; i < 12; ++i) {
-        float theta = i * PI / 6.0f;
+        float theta = Float(i) * PI / 6.0f;
         float r = 0.25f * s;
         canvas.Draw(petal, petalMips, c + r * std::cos(theta), c + r * std::sin(theta), theta + PI / 2,
-                    0.30f * s / petal.height, Palette(i / 12.0f), i % 2 == 0);
+                    0.30f * s / Float(petal.height), Palette(Float(i) / 12.0f), i % 2 == 0);
     }
     for (int i = 0; i < 6; ++i) {
-        float theta = i * PI / 3.0f + PI / 12.0f;
+        float theta = Float(i) * PI / 3.0f + PI / 12.0f;
         float r = 0.40f * s;
-        canvas.Draw(dots, dotMips, c + r * std::cos(theta), c + r * std::sin(theta), theta, 0.11f * s / dots.width,
-                    Palette(0.5f + i / 12.0f), true);
+        canvas.Draw(dots, dotMips, c + r * std::cos(theta), c + r * std::sin(theta), theta,
+                    0.11f * s / Float(dots.width), Palette(0.5f + Float(i) / 12.0f), true);
     }
-    canvas.Draw(star, starMips, c, c, 0.0f, 0.34f * s / star.width, {1.0f, 0.85f, 0.35f}, true);
+    canvas.Draw(star, starMips, c, c, 0.0f, 0.34f * s / Float(star.width), {1.0f, 0.85f, 0.35f}, true);
     return canvas.WriteWithAlpha(path, RoundedTile(size));
 }
 

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "app/FrameLoop.h"
+#include "fractal/SoundCue.h"
 #include "tests/fractal/FractalFixture.h"
 
 #include <stb/stb_image_write.h>
@@ -29,6 +31,7 @@ protected:
         ASSERT_NE(stbi_write_png((root / "moon.png").c_str(), 8, 8, 4, pixels.data(), 8 * 4), 0);
         ResetScene();
         document.Generate(GEN_ALL, {4, 7, 1});
+        soundCues.clear();
     }
     void TearDown() override
     {
@@ -45,7 +48,7 @@ TEST_F(DropFrame, NInTheSameFrameComposesWithTheDroppedPicture)
     fake.keys = {KEY_N};
     // Past the key delay, so that N acts in this very frame.
     frameTime = 1.0;
-    UpdateFrame();
+    RunFrame();
     EXPECT_TRUE(fake.droppedFiles.empty());
     EXPECT_TRUE(fs::exists(root / "data/vornaly/pix/moon.png"));
     ASSERT_EQ(fake.sounds.size(), 1u) << "N made a new composition";
@@ -71,7 +74,7 @@ TEST_F(DropFrame, DropIsTakenBeforeTheKeyCommandsOfItsFrame)
         fake.keys = {KEY_N};
         frameTime = 1.0;
         nextKeyTime = 0.0;
-        UpdateFrame();
+        RunFrame();
         ASSERT_EQ(registry->GraphicsCount(), 2);
         for (int i = 0; i < document.transformCount; ++i)
             usedTheDroppedPicture |= document.transforms[i].picture == 1;

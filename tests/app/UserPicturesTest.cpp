@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "app/App.h"
-#include "app/PngFile.h"
 #include "registry/KIVO.h"
 #include "render/Notice.h"
 #include "render/gfxSprite.h"
@@ -123,6 +122,8 @@ TEST_F(UserPicturesTest, FolderPicturesComeAfterTheOthersAndBrokenOnesAreSkipped
     registry->AddGraphics("shipped.png", 0, 0, 0, 1, 1, 0, 0, 0);
 
     EXPECT_EQ(LoadUserPictures(), 2);
+    // Compositions refer to pictures by position, so their fingerprint counts these too.
+    EXPECT_EQ(loadedPictures.count, 2u);
     ASSERT_EQ(RegisteredNames(), (std::vector<std::string>{"shipped.png", "A.PNG", "b.png"}));
     // The blend modes alternate on from the pictures before them.
     KIVO_GRAPHICS* a = registry->GetGraphics(1);
@@ -149,25 +150,19 @@ TEST_F(UserPicturesTest, DroppedPngIsCopiedUnderAFreeNameAndRegistered)
     fs::create_directories(userFolder);
     WriteFile(userFolder / "leaf.png", "the user's own file");
     WritePng(root / "desk" / "leaf.png", 6, 4);
-    fake.droppedFiles = {(root / "desk" / "leaf.png").string()};
-
-    TakeDroppedPictures();
+    TakeDroppedPictures({(root / "desk" / "leaf.png").string()});
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"leaf-2.png", "leaf.png"}));
     EXPECT_EQ(ReadFile(userFolder / "leaf.png"), "the user's own file");
     EXPECT_EQ(ReadFile(userFolder / "leaf-2.png"), ReadFile(root / "desk" / "leaf.png"));
     ASSERT_EQ(RegisteredNames(), (std::vector<std::string>{"leaf-2.png"}));
     EXPECT_EQ(registry->GetGraphics(0)->sprite->width, 6.0f);
     EXPECT_EQ(Notice(), "Added leaf-2.png to your pictures; press N for a new composition");
-    // Handed out once: the next frame takes nothing.
-    TakeDroppedPictures();
-    EXPECT_EQ(registry->GraphicsCount(), 1);
 }
 
 TEST_F(UserPicturesTest, FolderIsMadeWhenMissing)
 {
     WritePng(root / "desk" / "sun.png", 3, 3);
-    fake.droppedFiles = {(root / "desk" / "sun.png").string()};
-    TakeDroppedPictures();
+    TakeDroppedPictures({(root / "desk" / "sun.png").string()});
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"sun.png"}));
 }
 
@@ -189,8 +184,7 @@ TEST_F(UserPicturesTest, UnusableFilesAreRefusedWithAWordOnScreen)
         {"missing.png", "Not added: missing.png is not a file"},
     };
     for (const Case& c : cases) {
-        fake.droppedFiles = {(root / "desk" / c.file).string()};
-        TakeDroppedPictures();
+        TakeDroppedPictures({(root / "desk" / c.file).string()});
         EXPECT_EQ(Notice(), c.notice);
     }
     EXPECT_EQ(registry->GraphicsCount(), 0);
@@ -202,9 +196,8 @@ TEST_F(UserPicturesTest, GoodAndBadDroppedTogetherAddTheGoodAndNameTheBad)
     WritePng(root / "desk" / "good.png", 8, 8);
     WriteFile(root / "desk" / "bad.png", "nothing like a PNG");
     WriteFile(root / "desk" / "worse.png", "");
-    fake.droppedFiles = {(root / "desk" / "bad.png").string(), (root / "desk" / "good.png").string(),
-                         (root / "desk" / "worse.png").string()};
-    TakeDroppedPictures();
+    TakeDroppedPictures({(root / "desk" / "bad.png").string(), (root / "desk" / "good.png").string(),
+                         (root / "desk" / "worse.png").string()});
     EXPECT_EQ(FolderNames(), (std::vector<std::string>{"good.png"}));
     EXPECT_EQ(RegisteredNames(), (std::vector<std::string>{"good.png"}));
     EXPECT_EQ(Notice(), "Added good.png to your pictures; press N for a new composition. Not added: bad.png is not "
@@ -214,8 +207,7 @@ TEST_F(UserPicturesTest, GoodAndBadDroppedTogetherAddTheGoodAndNameTheBad)
 TEST_F(UserPicturesTest, PictureLargerThanTheLimitIsRefused)
 {
     WritePng(root / "desk" / "wide.png", static_cast<int>(maxUserPictureSide) + 1, 1);
-    fake.droppedFiles = {(root / "desk" / "wide.png").string()};
-    TakeDroppedPictures();
+    TakeDroppedPictures({(root / "desk" / "wide.png").string()});
     EXPECT_EQ(Notice(), "Not added: wide.png is over 4096 pixels wide or high");
     EXPECT_EQ(registry->GraphicsCount(), 0);
 }

@@ -166,7 +166,7 @@ TEST_F(Drop, GoodPngIsCopiedAndRegisteredAndBadOneRefused)
     sdl->PushDropEvent((folder.path / "desk/good.png").c_str());
     sdl->PushDropEvent((folder.path / "desk/bad.png").c_str());
     sdl->PumpEvents();
-    TakeDroppedPictures();
+    TakeDroppedPictures(sdl->Input_GetDroppedFiles());
 
     EXPECT_TRUE(fs::exists(folder.path / "data/vornaly/pix/good.png"));
     EXPECT_FALSE(fs::exists(folder.path / "data/vornaly/pix/bad.png"));

@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     SeedRuntimeRandom(options.haveRuntimeSeed ? options.runtimeSeed : static_cast<uint32_t>(std::time(nullptr)));
 
     Composition composition;
-    composition.Compose(options, &nullEngine);
+    composition.Compose(options);
     bool written = true;
     if (writeJson) {
         composition.WriteJson(out, options.writeParts);

@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "fractal/FrameHandler.h"
+#include "fractal/FrameHandler.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
@@ -11,7 +12,6 @@
 #include "platform/FileSearch.h"
 #include "registry/KIVO.h"
 #include "tools/compose/ComposeOptions.h"
-#include "tools/compose/NullEngine.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ void WritePlacement(FILE* out, const PART& part, bool named)
 
 } // namespace
 
-void Composition::Compose(const ComposeOptions& options, NullEngine* nullEngine)
+void Composition::Compose(const ComposeOptions& options)
 {
     std::vector<std::string> names;
     if (options.havePictureCount) {
@@ -85,11 +85,12 @@ void Composition::Compose(const ComposeOptions& options, NullEngine* nullEngine)
             break;
         // Past the automatic limit the program grows only on Tab, once the key delay has
         // passed; the generation then begins exactly as it would on screen.
-        nullEngine->tabHeld = large;
+        frameInput = FrameInput{};
+        frameInput.held[KEY_TAB] = large;
         frameTime = nextKeyTime + 1.0;
         int32_t begun = document.generationsBegun;
         BeginGeneration();
-        nullEngine->tabHeld = false;
+        frameInput = FrameInput{};
         if (document.generationsBegun == begun) {
             outOfMemory = static_cast<int64_t>(PartCapacity(NEXT)) * document.transformCount <= maxItems;
             break;

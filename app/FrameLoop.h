@@ -1,0 +1,11 @@
+#pragma once
+
+// The frame function that start-up hands the engine: takes the frame's input snapshot
+// from the engine, takes the pictures dropped onto the window, runs UpdateFrame on the
+// snapshot and plays the sound cues the frame queued.
+// Returns UpdateFrame's answer: true ends the frame loop.
+bool RunFrame();
+
+// Plays the queued sound cues through the engine, in order, and empties the queue.
+// Without an engine the cues are dropped.
+void PlaySoundCues();
