@@ -79,12 +79,17 @@ pid=$!
 check "question answered" answer_box "Vornaly" Escape
 window=$(wait_window "Vornaly - vornaly.art" 15)
 check "window opens" test -n "$window"
-sleep 4
 shot=$shots/installed.png
+# A composition can start small and faint: give it up to ten seconds to light up 1 % of
+# the window.
 lit_enough() {
-    screenshot "$window" "$shot" || return 1
     local lit
-    lit=$(convert "$shot" -colorspace Gray -threshold 6% -format "%[fx:mean]" info:)
+    for _ in $(seq 1 10); do
+        sleep 1
+        screenshot "$window" "$shot" || return 1
+        lit=$(convert "$shot" -colorspace Gray -threshold 6% -format "%[fx:mean]" info:)
+        awk -v l="$lit" 'BEGIN { exit !(l > 0.01) }' && break
+    done
     echo "lit fraction: $lit"
     awk -v l="$lit" 'BEGIN { exit !(l > 0.01) }'
 }
