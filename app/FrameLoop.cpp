@@ -1,6 +1,7 @@
 #include "app/FrameLoop.h"
 
 #include "app/App.h"
+#include "app/UserPictures.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/SPRITE.h"
 #include "fractal/SoundCue.h"
@@ -8,6 +9,8 @@
 bool RunFrame()
 {
     frameInput = FrameInput::Read(*engine);
+    // Before the frame's keys, so that N in the same frame composes with the new pictures.
+    TakeDroppedPictures(frameInput.dropped);
     bool quit = UpdateFrame();
     PlaySoundCues();
     return quit;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The frame function that start-up hands the engine: takes the frame's input snapshot
-// from the engine, runs UpdateFrame on it and plays the sound cues the frame queued.
+// from the engine, takes the pictures dropped onto the window, runs UpdateFrame on the
+// snapshot and plays the sound cues the frame queued.
 // Returns UpdateFrame's answer: true ends the frame loop.
 bool RunFrame();
 

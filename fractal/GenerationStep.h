@@ -30,10 +30,10 @@ constexpr int32_t stepClockParents = 256;
 // (null) the generation is grown to completion.
 void GrowStep();
 // Drawn scale that auto mode gives the smallest part (or, when all are smaller, the
-// largest). The pictures are 64 to 256 pixels wide: at 0.04 a part of a fitted
-// picture covers a few pixels, so the shapes show; at 0.01 they would melt into
-// faint sub-pixel dust.
-constexpr double partScaleTarget = 0.04;
+// largest). The pictures are 384 to 896 pixels wide, so at 0.01 a part of a fitted
+// picture still covers a few pixels and its shape shows; enlarged with Ctrl and the
+// wheel it stays sharp.
+constexpr double partScaleTarget = 0.01;
 // Sets the document's partScale so that the smallest (or, when all are smaller than
 // partScaleTarget, the largest) part of the completed NEXT is drawn at partScaleTarget.
 void CorrectPartScale();

@@ -6,6 +6,7 @@
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
+#include "render/Notice.h"
 #include "render/gfxFont.h"
 
 // Passed to the fonts as a format: it must hold no per cent sign.
@@ -70,4 +71,6 @@ void DrawOverlays()
                       static_cast<long>(capacity));
         DrawShadowed(smallFont, x0, 50, text, 0xFFFFFFFF);
     }
+    if (const char* notice = NoticeForThisFrame())
+        DrawShadowed(smallFont, x0, static_cast<float>(baseHeight) - 60, notice, 0xFFFFFFFF);
 }

@@ -5,5 +5,6 @@ extern const char* const helpText;
 
 // The overlays of the screen scene, drawn over the shown target: the title and help
 // text while the left button is held, and the part count while Tab or I is held, while
-// parts of the generation are still to be drawn, and for a while after (infoUntil).
+// parts of the generation are still to be drawn, and for a while after (infoUntil); and
+// the notice of the moment (render/Notice.h) at the bottom.
 void DrawOverlays();

@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core sox libsox-fmt-mp3
     libgl1-mesa-dri libegl-mesa0 libegl1 libx11-dev xvfb xauth xfonts-base xdotool x11-utils x11-apps imagemagick webp
+    desktop-file-utils appstream dpkg-dev
 )
 
 sudo=""

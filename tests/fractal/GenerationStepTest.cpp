@@ -59,7 +59,7 @@ TEST_F(GenerationStep, CorrectPartScaleAimsTheSmallestOrLargestPartAtTheTarget)
         double expected;
     };
     const Case cases[] = {
-        {0.5f, 0.85f, 0.08}, {0.001f, 0.02f, 2.0}, {0.005f, 0.5f, 1.0}, {0.04f, 0.08f, 1.0}, {0.001f, 0.04f, 1.0},
+        {0.5f, 0.85f, 0.02}, {0.001f, 0.005f, 2.0}, {0.005f, 0.5f, 1.0}, {0.01f, 0.02f, 1.0}, {0.001f, 0.01f, 1.0},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(AllocateBuffer(NEXT, 2));

@@ -7,6 +7,7 @@
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
+#include "platform/DataFolder.h"
 #include "platform/FileSearch.h"
 #include "registry/KIVO.h"
 #include "tools/compose/ComposeOptions.h"
@@ -54,7 +55,7 @@ void Composition::Compose(const ComposeOptions& options)
         for (int32_t i = 0; i < options.pictureCount; ++i)
             names.push_back("pix\\picture" + std::to_string(i) + ".png");
     } else {
-        for (const gfxFileEntry& entry : FindFiles("pix\\*.png"))
+        for (const gfxFileEntry& entry : FindFilesOrInData("pix\\*.png", ProgramDataFolder()))
             if (!entry.isDirectory)
                 names.push_back("pix\\" + entry.name);
     }
