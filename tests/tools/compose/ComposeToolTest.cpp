@@ -85,8 +85,8 @@ TEST(ComposeTool, WritesToAFileAndRefusesAnUnwritableOne)
 TEST(ComposeTool, DrawsTheSamePictureTwiceAndNeverBlack)
 {
     for (const char* seeds : {"4,1,1", "7,3,9", "123,45,6"}) {
-        std::string first = ::testing::TempDir() + "compose_draw_a.png";
-        std::string second = ::testing::TempDir() + "compose_draw_b.png";
+        std::string first = TestFile("_a.png");
+        std::string second = TestFile("_b.png");
         std::string args = std::string("--seeds ") + seeds + " --generations 9 --size 320x240 --out ";
         for (const std::string& png : {first, second}) {
             std::string command = std::string("cd ") + VORNALY_RUN_DIR + " && " + VORNALY_RENDER + " " + args + png;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -25,10 +26,12 @@ inline std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// A file name of its own for each test, so that tests run in parallel share no files.
+// A file name of its own for each test and process, so that tests run in parallel, by
+// one ctest or several, share no files.
 inline std::string TestFile(const std::string& suffix)
 {
-    return ::testing::TempDir() + "compose_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + suffix;
+    return ::testing::TempDir() + "compose_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + suffix;
 }
 
 // Drawing needs the run folder's pictures: inRunDir runs the tool there.
