@@ -1,6 +1,7 @@
 #include "app/FrameLoop.h"
 
 #include "app/App.h"
+#include "app/UserPictures.h"
 #include "app/WindowCommands.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/SPRITE.h"
@@ -9,6 +10,8 @@
 bool RunFrame()
 {
     frameInput = FrameInput::Read(*engine);
+    // Before the frame's keys, so that N in the same frame composes with the new pictures.
+    TakeDroppedPictures(frameInput.dropped);
     bool quit = UpdateFrame();
     RunWindowCommands();
     PlaySoundCues();

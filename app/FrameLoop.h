@@ -1,8 +1,9 @@
 #pragma once
 
 // The frame function that start-up hands the engine: takes the frame's input snapshot
-// from the engine, runs UpdateFrame on it, carries out the window commands it asked for
-// and plays the sound cues it queued.
+// from the engine, takes the pictures dropped onto the window, runs UpdateFrame on the
+// snapshot, carries out the window commands it asked for and plays the sound cues it
+// queued.
 // Returns UpdateFrame's answer: true ends the frame loop.
 bool RunFrame();
 

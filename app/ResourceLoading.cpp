@@ -25,6 +25,21 @@ void AddToFingerprint(const std::string& name, const char* path)
 
 } // namespace
 
+KIVO_GRAPHICS* RegisterPicture(const char* name, HTEXTURE texture, int counter)
+{
+    // The image's own size: the engine may hold it in a larger texture.
+    int width = engine->Texture_GetWidth(texture, true);
+    int height = engine->Texture_GetHeight(texture, true);
+    KIVO_GRAPHICS* picture =
+        registry->AddGraphics(name, texture, 0, 0, static_cast<float>(width), static_cast<float>(height), 0, 0, 0);
+    if (!picture || !picture->sprite || picture->sprite->GetTexture() == 0)
+        return nullptr;
+    picture->sprite->SetColor(0xFFFFFFFF, -1);
+    picture->sprite->SetBlendMode(counter % 2 != 0 ? BLEND_ALPHA : BLEND_ADDITIVE);
+    picture->sprite->SetHotSpot(static_cast<float>(width / 2), static_cast<float>(height / 2));
+    return picture;
+}
+
 bool LoadGraphics()
 {
     if (!engine || !registry)
@@ -48,16 +63,8 @@ bool LoadGraphics()
         if (!entry.isDirectory) {
             std::string path = "pix\\" + entry.name;
             HTEXTURE texture = engine->Texture_Load(path.c_str(), 0, true);
-            // The image's own size: the engine may hold it in a larger texture.
-            int width = engine->Texture_GetWidth(texture, true);
-            int height = engine->Texture_GetHeight(texture, true);
-            KIVO_GRAPHICS* picture = registry->AddGraphics(entry.name.c_str(), texture, 0, 0, static_cast<float>(width),
-                                                           static_cast<float>(height), 0, 0, 0);
-            if (!picture || !picture->sprite || picture->sprite->GetTexture() == 0)
+            if (!RegisterPicture(entry.name.c_str(), texture, counter))
                 return true;
-            picture->sprite->SetColor(0xFFFFFFFF, -1);
-            picture->sprite->SetBlendMode(counter % 2 != 0 ? BLEND_ALPHA : BLEND_ADDITIVE);
-            picture->sprite->SetHotSpot(static_cast<float>(width / 2), static_cast<float>(height / 2));
             AddToFingerprint(entry.name, path.c_str());
         }
         ++counter;

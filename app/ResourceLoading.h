@@ -1,8 +1,12 @@
 #pragma once
 
 #include "fractal/PictureSetFingerprint.h"
+#include "platform/Engine.h"
 
-// The pictures that the last LoadGraphics registered, by name and bytes in their order.
+class KIVO_GRAPHICS;
+
+// The pictures that the last LoadGraphics registered, by name and bytes in their order;
+// the user's pictures add themselves after them.
 extern PictureSetFingerprint loadedPictures;
 
 // Creates the fonts bigFont and smallFont and registers every picture that the search
@@ -12,6 +16,11 @@ extern PictureSetFingerprint loadedPictures;
 // A missing or malformed font, or a missing pix folder, is not a failure. Each picture
 // registered is added to loadedPictures.
 [[nodiscard]] bool LoadGraphics();
+
+// Adds a loaded picture to the registry under name: white, centred on its position,
+// additive when counter is even and alpha-blended when it is odd. Null when the
+// registry refuses it or the texture is 0 (the entry, if made, stays).
+KIVO_GRAPHICS* RegisterPicture(const char* name, HTEXTURE texture, int counter);
 
 // Loads the eight sound effects into effectColors, effectIteration and
 // effectCompositions. True when one cannot be loaded; the effects after it are not.

@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "app/FrameLoop.h"
 #include "app/ResourceLoading.h"
+#include "app/UserPictures.h"
 #include "fractal/RandomStreams.h"
 #include "fractal/SPRITE.h"
 #include "registry/KIVO.h"
@@ -63,6 +64,7 @@ bool StartUp()
         ShowError("Can't load graphics.", MB_ICON_ERROR);
         return false;
     }
+    LoadUserPictures();
     engine->Resource_AttachPack("Sound.paq");
     if (LoadSounds()) {
         ShowError("Can't load sounds.", MB_ICON_ERROR);

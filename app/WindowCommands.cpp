@@ -11,9 +11,9 @@
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
-#include "fractal/StatusMessage.h"
 #include "fractal/ViewControl.h"
 #include "fractal/WindowRequest.h"
+#include "render/Notice.h"
 #include "render/Overlays.h"
 
 CodeHistory codeHistory;
@@ -44,7 +44,7 @@ void ShowCode(const CompositionCode& code)
 {
     std::string note = code.Show(loadedPictures);
     SetOrigin();
-    ShowStatus(note.empty() ? "Code shown" : note);
+    ShowNotice(note.empty() ? "Code shown" : note);
 }
 
 void CopyCode()
@@ -52,11 +52,11 @@ void CopyCode()
     std::string error;
     std::optional<CompositionCode> code = CompositionCode::Capture(loadedPictures, error);
     if (!code)
-        ShowStatus(error);
+        ShowNotice(error);
     else if (!engine->System_SetClipboard(code->Text().c_str()))
-        ShowStatus("The code could not be copied to the clipboard");
+        ShowNotice("The code could not be copied to the clipboard");
     else
-        ShowStatus("Code copied");
+        ShowNotice("Code copied");
 }
 
 void PasteCode()
@@ -70,7 +70,7 @@ void PasteCode()
     std::string error;
     std::optional<CompositionCode> code = CompositionCode::Read(text, error);
     if (!code) {
-        ShowStatus(text.empty() ? "The clipboard holds no code" : error);
+        ShowNotice(text.empty() ? "The clipboard holds no code" : error);
         return;
     }
     KeepShownInHistory();
@@ -83,7 +83,7 @@ void WalkHistory(bool back)
     KeepShownInHistory();
     const std::string* text = back ? codeHistory.Back() : codeHistory.Forward();
     if (!text) {
-        ShowStatus(back ? "No picture before this one" : "No picture after this one");
+        ShowNotice(back ? "No picture before this one" : "No picture after this one");
         return;
     }
     std::string error;
@@ -91,14 +91,14 @@ void WalkHistory(bool back)
     if (code)
         ShowCode(*code);
     else
-        ShowStatus(error);
+        ShowNotice(error);
 }
 
 void AskToSave()
 {
     std::string error;
     if (!CompositionCode::Capture(loadedPictures, error)) {
-        ShowStatus(error);
+        ShowNotice(error);
         return;
     }
     if (saveWaiting)
@@ -122,18 +122,18 @@ void GoOnSaving()
         return;
     if (!SameSeeds(*saveWaiting, document.seeds)) {
         saveWaiting.reset();
-        ShowStatus("Not saved: another picture came before this one was drawn");
+        ShowNotice("Not saved: another picture came before this one was drawn");
         return;
     }
     if (!PictureComplete()) {
-        ShowStatus("Saving...");
+        ShowNotice("Saving...");
         return;
     }
     saveWaiting.reset();
     // Taken now, with the pixels: the code describes exactly the picture saved.
     std::string error;
     std::optional<std::string> path = SaveTargetPicture(PicturesFolder(), ShownCode(), std::time(nullptr), error);
-    ShowStatus(path ? "Saved " + *path : "Could not save: " + error);
+    ShowNotice(path ? "Saved " + *path : "Could not save: " + error);
 }
 
 // N and B show a new composition or colouring: it goes into the history, and the one

@@ -5,7 +5,6 @@
 #include "fractal/RandomStreams.h"
 #include "fractal/SPRITE.h"
 #include "fractal/SoundCue.h"
-#include "fractal/StatusMessage.h"
 #include "fractal/WindowRequest.h"
 #include "fractal/ViewControl.h"
 
@@ -42,7 +41,6 @@ void ResetFractalGlobals()
     frameInput = FrameInput{};
     soundCues.clear();
     windowRequests.clear();
-    statusMessage = StatusMessage{};
     frameTime = nextKeyTime = infoUntil = 0;
     stepTimer = nullptr;
 

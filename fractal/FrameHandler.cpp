@@ -5,7 +5,6 @@
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "fractal/SoundCue.h"
-#include "fractal/StatusMessage.h"
 #include "fractal/ViewControl.h"
 #include "fractal/WindowRequest.h"
 #include "support/TIX.h"
@@ -90,6 +89,5 @@ bool UpdateFrame()
     stepTimer = nullptr;
 
     frameTime = frameTime + dt / framePeriod;
-    statusMessage.framesLeft -= dt / framePeriod;
     return false;
 }

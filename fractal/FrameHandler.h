@@ -17,8 +17,8 @@ extern double infoUntil;
 // The stopwatch started at the beginning of the running UpdateFrame; null outside it.
 extern TIX* stepTimer;
 
-// The frame function: view control, one key command, growth, auto-fit, time base and
-// the status message's count-down. Commands that need the window are queued in
+// The frame function: view control, one key command, growth, auto-fit, time base.
+// Commands that need the window are queued in
 // windowRequests.
 // Returns true to end the frame loop (key X).
 bool UpdateFrame();

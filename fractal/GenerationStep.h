@@ -23,15 +23,17 @@ int32_t GenerationDepth();
 // input and without the frame's time budget, until NEXT is `generation` deep or the
 // next one is refused. Returns the depth reached. The frame's stepTimer is kept.
 int32_t GrowToGeneration(int32_t generation);
-// Grows the generation under way, one parent's children at a time, until it is
+// Parents whose children GrowStep makes between two readings of the stopwatch.
+constexpr int32_t stepClockParents = 256;
+// Grows the generation under way, stepClockParents parents at a time, until it is
 // complete or the frame's stepTimer passes stepBudget. Without a running stepTimer
 // (null) the generation is grown to completion.
 void GrowStep();
 // Drawn scale that auto mode gives the smallest part (or, when all are smaller, the
-// largest). The pictures are 64 to 256 pixels wide: at 0.04 a part of a fitted
-// picture covers a few pixels, so the shapes show; at 0.01 they would melt into
-// faint sub-pixel dust.
-constexpr double partScaleTarget = 0.04;
+// largest). The pictures are 384 to 896 pixels wide, so at 0.01 a part of a fitted
+// picture still covers a few pixels and its shape shows; enlarged with Ctrl and the
+// wheel it stays sharp.
+constexpr double partScaleTarget = 0.01;
 // Sets the document's partScale so that the smallest (or, when all are smaller than
 // partScaleTarget, the largest) part of the completed NEXT is drawn at partScaleTarget.
 void CorrectPartScale();

@@ -1,5 +1,6 @@
 #include "fractal/ViewControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/App.h"
@@ -12,12 +13,15 @@ int32_t dragging = 0;
 int32_t lastMouseX = 0;
 int32_t lastMouseY = 0;
 
+// The point (-panX, -panY) of the picture is drawn at the centre of the render target.
+// The target holds the logical screen whatever the window scale, so the scale has no
+// part in it: the wheel zooms about the centre and auto-fit centres on it at any scale.
 void SetOrigin()
 {
     if (!registry)
         return;
-    registry->originX = static_cast<float>(baseWidth * windowScale * 0.5 / document.zoom + document.panX);
-    registry->originY = static_cast<float>(baseHeight * windowScale * 0.5 / document.zoom + document.panY);
+    registry->originX = static_cast<float>(baseWidth * 0.5 / document.zoom + document.panX);
+    registry->originY = static_cast<float>(baseHeight * 0.5 / document.zoom + document.panY);
 }
 
 namespace {
@@ -48,15 +52,15 @@ void ControlView(float mx, float my)
         bool ctrl = frameInput.Held(KEY_CTRL);
         if (wheel > 0) {
             if (ctrl) {
-                doc.partScale = doc.partScale * 1.02;
+                doc.partScale = std::min(doc.partScale * 1.02, greatestPartScale);
             } else {
-                doc.zoom = doc.zoom * 1.1;
+                doc.zoom = std::min(doc.zoom * 1.1, greatestZoom);
                 doc.autoMode = 0;
             }
             renderCursor = 0;
         } else if (wheel < 0) {
             if (ctrl) {
-                doc.partScale = doc.partScale * (1.0 / 1.02);
+                doc.partScale = std::max(doc.partScale * (1.0 / 1.02), leastPartScale);
             } else {
                 doc.zoom = doc.zoom * (1.0 / 1.1);
                 if (0.0001 * windowScale > doc.zoom)
@@ -70,8 +74,10 @@ void ControlView(float mx, float my)
     if (frameInput.Held(KEY_RBUTTON)) {
         dragging = 1;
         if (static_cast<float>(lastMouseX) != mx || static_cast<float>(lastMouseY) != my) {
-            doc.panX += (mx - static_cast<float>(lastMouseX)) * windowScale / doc.zoom;
-            doc.panY += (my - static_cast<float>(lastMouseY)) * windowScale / doc.zoom;
+            // mx and my are logical units, the target's pixels: the picture follows the
+            // pointer exactly, as the shifted target shows it during the drag.
+            doc.panX += (mx - static_cast<float>(lastMouseX)) / doc.zoom;
+            doc.panY += (my - static_cast<float>(lastMouseY)) / doc.zoom;
         }
         lastMouseX = static_cast<int32_t>(mx);
         lastMouseY = static_cast<int32_t>(my);

@@ -109,12 +109,15 @@ public:
     virtual std::string System_GetClipboard() = 0;
 
     // File bytes by name (backslashes allowed): packs in attach order, then the
-    // working folder. Null if absent; give the bytes back with Resource_Free.
+    // working folder, then the program's data folder. Null if absent; give the bytes
+    // back with Resource_Free.
     virtual void* Resource_Load(const char* name, uint32_t* size) = 0;
     virtual void Resource_Free(void* data) = 0;
     virtual bool Resource_AttachPack(const char* pack, const char* password = nullptr) = 0;
     // Entries of the real working folder matching "folder\*.ext" (case-insensitive
-    // extension), folders flagged, in case-insensitive name order.
+    // extension), folders flagged, in case-insensitive name order. Packs are found
+    // and folders searched in the program's data folder when the working folder
+    // lacks them.
     virtual std::vector<gfxFileEntry> Resource_FindFiles(const char* pattern) = 0;
 
     virtual float Timer_GetDelta() = 0;
@@ -129,6 +132,9 @@ public:
     virtual int Input_GetMouseWheel() = 0;
     virtual bool Input_IsMouseOver() = 0;
     virtual bool Input_GetKeyState(int key) = 0;
+    // Paths of the files dropped onto the window since the previous frame, in the
+    // order dropped. An engine without a window never has any.
+    virtual std::vector<std::string> Input_GetDroppedFiles() { return {}; }
 
     // target 0 = the screen.
     virtual bool Gfx_BeginScene(HTARGET target = 0) = 0;

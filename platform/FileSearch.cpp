@@ -55,3 +55,13 @@ std::vector<gfxFileEntry> FindFiles(const char* pattern)
     });
     return found;
 }
+
+std::vector<gfxFileEntry> FindFilesOrInData(const char* pattern, const std::string& dataFolder)
+{
+    std::string path = NormalizePath(pattern);
+    size_t slash = path.rfind('/');
+    std::error_code error;
+    if (dataFolder.empty() || slash == std::string::npos || std::filesystem::is_directory(path.substr(0, slash), error))
+        return FindFiles(path.c_str());
+    return FindFiles((std::filesystem::path(dataFolder) / path).string().c_str());
+}

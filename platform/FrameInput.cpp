@@ -7,6 +7,7 @@ FrameInput FrameInput::Read(Engine& engine)
     engine.Input_GetMousePos(&input.mouseX, &input.mouseY);
     input.wheel = engine.Input_GetMouseWheel();
     input.mouseOver = engine.Input_IsMouseOver();
+    input.dropped = engine.Input_GetDroppedFiles();
     for (int key = 0; key < 256; ++key)
         input.held[static_cast<size_t>(key)] = engine.Input_GetKeyState(key);
     return input;

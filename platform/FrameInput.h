@@ -1,6 +1,8 @@
 #pragma once
 
 #include <bitset>
+#include <string>
+#include <vector>
 
 #include "platform/Engine.h"
 
@@ -18,6 +20,8 @@ struct FrameInput {
     bool mouseOver = false;
     // Keys and mouse buttons held, by key code (KEY_*).
     std::bitset<256> held;
+    // Paths of the files dropped onto the window since the previous frame.
+    std::vector<std::string> dropped;
 
     // False for any code outside 0..255.
     bool Held(int key) const { return key >= 0 && key < 256 && held[static_cast<size_t>(key)]; }

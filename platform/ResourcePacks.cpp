@@ -5,7 +5,9 @@
 
 #include "platform/FileSearch.h"
 
-ResourcePacks::ResourcePacks()
+namespace fs = std::filesystem;
+
+ResourcePacks::ResourcePacks(std::string folder) : dataFolder(std::move(folder))
 {
     ready = PHYSFS_isInit() || PHYSFS_init(nullptr);
     if (ready)
@@ -18,30 +20,49 @@ ResourcePacks::~ResourcePacks()
         PHYSFS_deinit();
 }
 
+void ResourcePacks::UnmountFolders()
+{
+    if (!mountedFolder.empty())
+        PHYSFS_unmount(mountedFolder.c_str());
+    mountedFolder.clear();
+    if (dataMounted)
+        PHYSFS_unmount(dataFolder.c_str());
+    dataMounted = false;
+}
+
 void ResourcePacks::SyncWorkingFolder()
 {
     std::error_code error;
-    std::string folder = std::filesystem::current_path(error).string();
+    std::string folder = fs::current_path(error).string();
     if (error || folder == mountedFolder)
         return;
-    if (!mountedFolder.empty())
-        PHYSFS_unmount(mountedFolder.c_str());
+    UnmountFolders();
     mountedFolder = PHYSFS_mount(folder.c_str(), nullptr, 1) ? folder : std::string();
+    // A data folder that is the working folder is already searched.
+    if (!dataFolder.empty() && dataFolder != folder)
+        dataMounted = PHYSFS_mount(dataFolder.c_str(), nullptr, 1) != 0;
 }
 
 bool ResourcePacks::Attach(const char* pack)
 {
     if (!ready || !pack || !*pack)
         return false;
+    auto isFile = [](const fs::path& path) {
+        std::error_code error;
+        return fs::is_regular_file(path, error);
+    };
     std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute(NormalizePath(pack), error);
-    if (error || !std::filesystem::is_regular_file(path, error))
+    std::string name = NormalizePath(pack);
+    fs::path path = fs::absolute(name, error);
+    if (error)
+        return false;
+    if (!isFile(path) && !dataFolder.empty())
+        path = fs::path(dataFolder) / name;
+    if (!isFile(path))
         return false;
     std::string full = path.string();
-    // Packs go before the working folder: take the folder off, append, put it back.
-    if (!mountedFolder.empty())
-        PHYSFS_unmount(mountedFolder.c_str());
-    mountedFolder.clear();
+    // Packs go before the folders: take them off, append, put them back.
+    UnmountFolders();
     bool attached = PHYSFS_mount(full.c_str(), nullptr, 1) != 0;
     if (attached)
         packs.push_back(full);
@@ -68,4 +89,9 @@ bool ResourcePacks::Load(const char* name, std::vector<uint8_t>* bytes)
     }
     PHYSFS_close(file);
     return ok;
+}
+
+std::vector<gfxFileEntry> ResourcePacks::FindFiles(const char* pattern) const
+{
+    return FindFilesOrInData(pattern, dataFolder);
 }

@@ -4,31 +4,44 @@
 #include <string>
 #include <vector>
 
+#include "platform/Engine.h"
+
 // Read-only file lookup over PhysicsFS: ZIP packs in the order attached, then the
-// working folder. Names may use backslashes. One instance per process, since
-// PhysicsFS itself is process-wide.
+// working folder, then the program's data folder (if any). Names may use
+// backslashes. One instance per process, since PhysicsFS itself is process-wide.
 class ResourcePacks {
 public:
-    ResourcePacks();
+    // folder: the data folder, absolute, looked in after the working folder; empty for none.
+    explicit ResourcePacks(std::string folder = {});
     ~ResourcePacks();
     ResourcePacks(const ResourcePacks&) = delete;
     ResourcePacks& operator=(const ResourcePacks&) = delete;
 
     bool Ready() const { return ready; }
 
-    // Mounts a ZIP archive found relative to the working folder. A missing file,
-    // a folder or anything that is not an archive is not attached (false).
+    // Mounts a ZIP archive found relative to the working folder or, when it is not
+    // there, to the data folder. A missing file, a folder or anything that is not an
+    // archive is not attached (false).
     bool Attach(const char* pack);
 
     // The file's bytes, or false when it is absent or the name is unsafe.
     bool Load(const char* name, std::vector<uint8_t>* bytes);
 
+    // FindFiles of "folder\*.ext" in the working folder when it has that folder,
+    // otherwise in the data folder: the working folder's pictures replace the
+    // installed ones as a whole.
+    std::vector<gfxFileEntry> FindFiles(const char* pattern) const;
+
 private:
-    // The working folder is looked up last; it is remounted whenever the process
-    // has changed folder since the last lookup.
+    // The working folder is looked up after the packs; it is remounted whenever the
+    // process has changed folder since the last lookup. The data folder stays last.
     void SyncWorkingFolder();
+    // Unmounts the working and data folders, so that a pack can be appended before them.
+    void UnmountFolders();
 
     bool ready = false;
+    std::string dataFolder;
+    bool dataMounted = false;
     std::string mountedFolder;
     std::vector<std::string> packs;
 };

@@ -12,7 +12,7 @@
 
 #include <stb/stb_image.h>
 
-#include "platform/FileSearch.h"
+#include "platform/DataFolder.h"
 #include "platform/QuadBatch.h"
 #include "platform/ResourcePacks.h"
 #include "platform/SoundBank.h"
@@ -99,7 +99,7 @@ Engine* CreateSdlEngine()
 }
 
 SdlEngine::SdlEngine()
-    : batch(std::make_unique<QuadBatch>()), packs(std::make_unique<ResourcePacks>()),
+    : batch(std::make_unique<QuadBatch>()), packs(std::make_unique<ResourcePacks>(ProgramDataFolder())),
       sounds(std::make_unique<SoundBank>())
 {
 }
@@ -415,7 +415,7 @@ bool SdlEngine::Resource_AttachPack(const char* pack, const char*)
 
 std::vector<gfxFileEntry> SdlEngine::Resource_FindFiles(const char* pattern)
 {
-    return FindFiles(pattern);
+    return packs->FindFiles(pattern);
 }
 
 float SdlEngine::Timer_GetDelta()
@@ -508,6 +508,11 @@ bool SdlEngine::PumpEvents()
         case SDL_MOUSEWHEEL:
             wheelPending += event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
             break;
+        case SDL_DROPFILE:
+            if (event.drop.file)
+                droppedPending.emplace_back(event.drop.file);
+            SDL_free(event.drop.file);
+            break;
         default:
             break;
         }
@@ -516,6 +521,8 @@ bool SdlEngine::PumpEvents()
     // this one, so a short tap between two polls is never lost.
     keysLatched = keysPressed;
     wheel = wheelPending;
+    dropped = std::move(droppedPending);
+    droppedPending.clear();
     return open;
 }
 
@@ -554,6 +561,24 @@ void SdlEngine::PushWheelEvent(int steps)
     event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
     event.wheel.windowID = window ? SDL_GetWindowID(window) : 0;
     SDL_PushEvent(&event);
+}
+
+void SdlEngine::PushDropEvent(const char* path)
+{
+    if (!videoOpen || !path)
+        return;
+    SDL_Event event{};
+    event.type = SDL_DROPFILE;
+    // SDL frees the path of every drop event it delivers.
+    event.drop.file = SDL_strdup(path);
+    event.drop.windowID = window ? SDL_GetWindowID(window) : 0;
+    if (SDL_PushEvent(&event) != 1)
+        SDL_free(event.drop.file);
+}
+
+std::vector<std::string> SdlEngine::Input_GetDroppedFiles()
+{
+    return dropped;
 }
 
 void SdlEngine::PushQuitEvent()

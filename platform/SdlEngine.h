@@ -56,6 +56,7 @@ public:
     int Input_GetMouseWheel() override;
     bool Input_IsMouseOver() override;
     bool Input_GetKeyState(int key) override;
+    std::vector<std::string> Input_GetDroppedFiles() override;
 
     bool Gfx_BeginScene(HTARGET target) override;
     void Gfx_EndScene() override;
@@ -84,6 +85,8 @@ public:
     // system would; the next PumpEvents sees it.
     void PushKeyEvent(int key, bool down);
     void PushWheelEvent(int steps);
+    // Queues a file dropped onto the window, as the window system would.
+    void PushDropEvent(const char* path);
     // Queues the request to close the window that the window system sends.
     void PushQuitEvent();
     // GL draw calls issued so far (for checks that quads are batched).
@@ -150,6 +153,9 @@ private:
     bool mouseOver = false;
     int wheelPending = 0;
     int wheel = 0;
+    // Paths of the files dropped onto the window: since the last pump, and in the last frame.
+    std::vector<std::string> droppedPending;
+    std::vector<std::string> dropped;
 
     float delta = 0;
 };

@@ -6,11 +6,12 @@
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
-#include "fractal/StatusMessage.h"
+#include "render/Notice.h"
 #include "render/gfxFont.h"
 
 std::string shownCode;
 
+// Passed to the fonts as a format: it must hold no per cent sign.
 const char* const helpText = "Vornaly - grown by its makers from a handful of small pictures\n"
                              "\n"
                              "\n"
@@ -38,20 +39,18 @@ const char* const helpText = "Vornaly - grown by its makers from a handful of sm
 namespace {
 
 constexpr int maxParts = 16777216;
-// Where the code line sits under the part count, and the status line above the bottom.
+// Where the code line sits under the part count.
 constexpr float codeLineGap = 20;
-constexpr float statusLineFromBottom = 60;
 
 // Draws a text centred on x with a one-pixel dark shadow above-left and below-right.
-// The text is drawn as it is, never read as a format.
 void DrawShadowed(gfxFont* font, float x, float y, const char* text, uint32_t color)
 {
     font->SetScale(1.0f);
     font->SetColor(0xFF000000);
-    font->Render(x + 1, y + 1, 2, text);
-    font->Render(x - 1, y - 1, 2, text);
+    font->RenderFormatted(x + 1, y + 1, 2, text);
+    font->RenderFormatted(x - 1, y - 1, 2, text);
     font->SetColor(color);
-    font->Render(x, y, 2, text);
+    font->RenderFormatted(x, y, 2, text);
 }
 
 } // namespace
@@ -78,8 +77,6 @@ void DrawOverlays()
         if (!shownCode.empty())
             DrawShadowed(smallFont, x0, 50 + codeLineGap, shownCode.c_str(), 0xFFFFFFFF);
     }
-
-    if (statusMessage.Showing())
-        DrawShadowed(smallFont, x0, static_cast<float>(baseHeight) - statusLineFromBottom, statusMessage.text.c_str(),
-                     0xFFFFFFFF);
+    if (const char* notice = NoticeForThisFrame())
+        DrawShadowed(smallFont, x0, static_cast<float>(baseHeight) - 60, notice, 0xFFFFFFFF);
 }

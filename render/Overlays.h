@@ -8,9 +8,10 @@ extern const char* const helpText;
 // The overlays of the screen scene, drawn over the shown target: the title and help
 // text while the left button is held, and the part count while Tab or I is held, while
 // parts of the generation are still to be drawn, and for a while after (infoUntil),
-// with the code of the picture under it; and the status message near the bottom.
+// with the code of the picture under it; and the notice of the moment (render/Notice.h)
+// at the bottom.
 void DrawOverlays();
 
 // The code of what is shown, for the part-count overlay; set by the frame loop, empty
-// when nothing is shown.
+// when nothing is shown. Codes hold no per cent sign.
 extern std::string shownCode;

@@ -27,6 +27,9 @@ echo "== sanitizer tests"
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -E e2e |
     tee build-sanitize/ctest.log
 
+echo "== soak: the sanitizer build driven at random for ${SOAK_SECONDS:-120} s"
+scripts/soak.sh "${SOAK_SECONDS:-120}" build-sanitize
+
 echo "== fuzzing the font reader and the composition code reader"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVORNALY_FUZZ=ON -DVORNALY_BENCH=OFF >/dev/null
 cmake --build build-fuzz --target font_fuzz code_fuzz -j"$jobs"

@@ -10,8 +10,13 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
-// Samples per pixel along each axis; 4 x 4 keeps every edge smooth without blurring it.
-constexpr int SUPERSAMPLE = 4;
+// Every picture is drawn this many times larger than the size its shape is given at:
+// parts then stay sharp when the drawn scale is 0.01 or when they are enlarged.
+constexpr int SIZE_FACTOR = 4;
+
+// Samples per pixel along each axis. The softest edge spans several pixels at these
+// sizes, so 2 x 2 keeps every edge smooth.
+constexpr int SUPERSAMPLE = 2;
 
 struct Vec {
     double x, y;
@@ -155,8 +160,10 @@ double SdSegment(Vec p, Vec a, Vec b)
 // origin at the centre, u to the right and v DOWN.
 using Shape = std::function<double(double u, double v)>;
 
-Picture Render(const char* name, const char* description, int width, int height, const Shape& shape)
+Picture Render(const char* name, const char* description, int baseWidth, int baseHeight, const Shape& shape)
 {
+    const int width = baseWidth * SIZE_FACTOR;
+    const int height = baseHeight * SIZE_FACTOR;
     Picture picture;
     picture.name = name;
     picture.description = description;

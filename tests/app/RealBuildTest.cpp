@@ -89,8 +89,8 @@ TEST_F(RealBuild, EveryPictureIsRegisteredWithAlternatingBlendModes)
         EXPECT_EQ(picture->name, files[i].name);
         EXPECT_NE(picture->sprite->GetTexture(), 0u);
         EXPECT_EQ(picture->sprite->quad.blend, i % 2 ? BLEND_ALPHA : BLEND_ADDITIVE);
-        EXPECT_GE(picture->sprite->width, 64.0f);
-        EXPECT_LE(picture->sprite->width, 256.0f);
+        EXPECT_GE(picture->sprite->width, 256.0f);
+        EXPECT_LE(picture->sprite->width, 1024.0f);
         EXPECT_EQ(picture->sprite->hotX, static_cast<float>(static_cast<int>(picture->sprite->width) / 2));
     }
 }

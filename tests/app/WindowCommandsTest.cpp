@@ -21,8 +21,8 @@
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
-#include "fractal/StatusMessage.h"
 #include "registry/KIVO.h"
+#include "render/Notice.h"
 #include "support/PngFile.h"
 #include "tests/fake/FakeEngine.h"
 
@@ -50,6 +50,7 @@ protected:
                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(pictures);
         fs::create_directories(pictures);
+        ClearNotice();
         setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
         ResetScene();
         document.Generate(GEN_ALL, {4, 7, 1});
@@ -75,6 +76,13 @@ protected:
         document.autoMode = 0;
         if (drawn)
             renderCursor = SelectBuffer(NEXT)->count;
+    }
+
+    // The notice on screen now; empty when none shows.
+    static std::string Notice()
+    {
+        const char* text = NoticeForThisFrame();
+        return text ? text : "";
     }
 
     // The code of what the window shows.
@@ -111,7 +119,7 @@ TEST_F(WindowCommands, CtrlCPutsTheCodeOfWhatIsShownOnTheClipboard)
     ASSERT_TRUE(code) << error;
     EXPECT_EQ(code->seeds.transform, 4);
     EXPECT_EQ(code->pictures, loadedPictures);
-    EXPECT_EQ(statusMessage.text, "Code copied");
+    EXPECT_EQ(Notice(), "Code copied");
 }
 
 TEST_F(WindowCommands, CtrlVShowsTheCodeOnTheClipboardWithSpaceAroundIt)
@@ -124,7 +132,7 @@ TEST_F(WindowCommands, CtrlVShowsTheCodeOnTheClipboardWithSpaceAroundIt)
     EXPECT_EQ(Shown(), first);
     ExpectOriginOfTheView();
     EXPECT_EQ(document.seeds.transform, 4);
-    EXPECT_EQ(statusMessage.text, "Code shown");
+    EXPECT_EQ(Notice(), "Code shown");
     EXPECT_EQ(*codeHistory.Current(), first);
 }
 
@@ -136,7 +144,8 @@ TEST_F(WindowCommands, CtrlVWithOtherPicturesDrawsAndSaysSo)
     fake.clipboard = code.Text();
     Frame({KEY_CTRL, KEY_V});
     EXPECT_EQ(document.seeds.transform, 4);
-    EXPECT_NE(statusMessage.text.find("Made with other pictures"), std::string::npos) << statusMessage.text;
+    const std::string notice = Notice();
+    EXPECT_NE(notice.find("Made with other pictures"), std::string::npos) << notice;
 }
 
 TEST_F(WindowCommands, AClipboardWithoutAValidCodeChangesNothingAndSaysWhy)
@@ -158,13 +167,13 @@ TEST_F(WindowCommands, AClipboardWithoutAValidCodeChangesNothingAndSaysWhy)
     const size_t entries = codeHistory.Size();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clipboard.substr(0, 40));
-        statusMessage = StatusMessage{};
+        ClearNotice();
         fake.clipboard = c.clipboard;
         Frame({KEY_CTRL, KEY_V});
         EXPECT_EQ(Shown(), shown);
         EXPECT_EQ(codeHistory.Size(), entries);
-        EXPECT_TRUE(statusMessage.Showing());
-        EXPECT_EQ(statusMessage.text.rfind(c.message, 0), 0u) << statusMessage.text;
+        const std::string notice = Notice();
+        EXPECT_EQ(notice.rfind(c.message, 0), 0u) << notice;
     }
 }
 
@@ -185,13 +194,13 @@ TEST_F(WindowCommands, BackspaceLeftAndRightWalkTheCompositionsAndColourings)
     EXPECT_EQ(Shown(), first);
     Frame({KEY_LEFT});
     EXPECT_EQ(Shown(), first);
-    EXPECT_EQ(statusMessage.text, "No picture before this one");
+    EXPECT_EQ(Notice(), "No picture before this one");
     Frame({KEY_RIGHT});
     EXPECT_EQ(Shown(), second);
     Frame({KEY_RIGHT});
     EXPECT_EQ(Shown(), third);
     Frame({KEY_RIGHT});
-    EXPECT_EQ(statusMessage.text, "No picture after this one");
+    EXPECT_EQ(Notice(), "No picture after this one");
 }
 
 TEST_F(WindowCommands, HistoryReturnsToAPictureAsItWasLeft)
@@ -211,16 +220,16 @@ TEST_F(WindowCommands, SWaitsForThePartsThenWritesThePictureWithItsCode)
 {
     Frame({KEY_S}, false);
     EXPECT_EQ(renderCursor, 0) << "S draws the picture afresh";
-    EXPECT_EQ(statusMessage.text, "Saving...");
+    EXPECT_EQ(Notice(), "Saving...");
     Frame({}, false);
-    EXPECT_EQ(statusMessage.text, "Saving...");
+    EXPECT_EQ(Notice(), "Saving...");
     EXPECT_TRUE(Saved().empty());
 
     renderCursor = SelectBuffer(NEXT)->count;
     Frame({});
     std::vector<fs::path> files = Saved();
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(statusMessage.text, "Saved " + files[0].string());
+    EXPECT_EQ(Notice(), "Saved " + files[0].string());
     EXPECT_EQ(files[0].filename().string().rfind("vornaly-", 0), 0u);
     std::string error;
     std::optional<PngFile> png = PngFile::Read(files[0].string(), error);
@@ -244,7 +253,7 @@ TEST_F(WindowCommands, ANewPictureBeforeTheSaveIsDrawnCancelsIt)
     renderCursor = 0;
     Frame({KEY_S}, false);
     Frame({KEY_N}, false);
-    EXPECT_EQ(statusMessage.text, "Not saved: another picture came before this one was drawn");
+    EXPECT_EQ(Notice(), "Not saved: another picture came before this one was drawn");
     Frame({});
     EXPECT_TRUE(Saved().empty());
 }
@@ -295,7 +304,8 @@ TEST_F(WindowCommands, AFolderThatCannotBeWrittenGivesAMessageAndTheProgramGoesO
         const std::string shown = Shown();
         Frame({KEY_S});
         Frame({});
-        EXPECT_EQ(statusMessage.text.rfind("Could not save: ", 0), 0u) << statusMessage.text;
+        const std::string notice = Notice();
+        EXPECT_EQ(notice.rfind("Could not save: ", 0), 0u) << notice;
         EXPECT_EQ(Shown(), shown);
         Frame({KEY_N});
         EXPECT_NE(Shown(), shown) << "the program goes on";
@@ -309,6 +319,6 @@ TEST_F(WindowCommands, AFailedReadOfThePixelsGivesAMessage)
     fake.readPixelsFails = true;
     Frame({KEY_S});
     Frame({});
-    EXPECT_EQ(statusMessage.text, "Could not save: the picture could not be read");
+    EXPECT_EQ(Notice(), "Could not save: the picture could not be read");
     EXPECT_TRUE(Saved().empty());
 }

@@ -342,10 +342,12 @@ bool FakeEngine::Target_ReadPixels(HTARGET target, std::vector<uint8_t>* rgba, i
     return true;
 }
 
-HTEXTURE FakeEngine::Texture_Load(const char* name, uint32_t, bool mipmap)
+HTEXTURE FakeEngine::Texture_Load(const char* name, uint32_t size, bool mipmap)
 {
     std::string bytes;
-    if (!ReadFile(name, &bytes))
+    if (size != 0 && name)
+        bytes.assign(name, size);
+    else if (!ReadFile(name, &bytes))
         return 0;
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w, &h,
@@ -354,7 +356,7 @@ HTEXTURE FakeEngine::Texture_Load(const char* name, uint32_t, bool mipmap)
     HTEXTURE texture = nextHandle++;
     int tw = powerOfTwoTextures ? PowerOfTwo(w) : w;
     int th = powerOfTwoTextures ? PowerOfTwo(h) : h;
-    textures[texture] = {name, w, h, tw, th, mipmap, false};
+    textures[texture] = {size != 0 ? "<memory>" : name, w, h, tw, th, mipmap, false};
     return texture;
 }
 
@@ -379,4 +381,11 @@ int FakeEngine::Texture_GetHeight(HTEXTURE texture, bool imageSize)
     if (it == textures.end())
         return 0;
     return imageSize ? it->second.imageHeight : it->second.height;
+}
+
+std::vector<std::string> FakeEngine::Input_GetDroppedFiles()
+{
+    std::vector<std::string> paths;
+    paths.swap(droppedFiles);
+    return paths;
 }

@@ -67,6 +67,8 @@ public:
     // Stopwatch clock in microseconds, advanced by clockStep at every read.
     int64_t clockMicros = 0;
     int64_t clockStep = 0;
+    // Paths dropped onto the window; the next Input_GetDroppedFiles hands them out once.
+    std::vector<std::string> droppedFiles;
     // Called before each frame of System_Start with the frame's number from 0.
     std::function<void(int)> beforeFrame;
     // System_Start stops after this many frames even if the frame function never ends it.
@@ -134,6 +136,7 @@ public:
     int Input_GetMouseWheel() override;
     bool Input_IsMouseOver() override;
     bool Input_GetKeyState(int key) override;
+    std::vector<std::string> Input_GetDroppedFiles() override;
 
     bool Gfx_BeginScene(HTARGET target) override;
     void Gfx_EndScene() override;
@@ -147,6 +150,8 @@ public:
     HTEXTURE Target_GetTexture(HTARGET target) override;
     bool Target_ReadPixels(HTARGET target, std::vector<uint8_t>* rgba, int* width, int* height) override;
 
+    // A nonzero size means name points at that many bytes of image file; the texture is
+    // then recorded under the name "<memory>".
     HTEXTURE Texture_Load(const char* name, uint32_t size, bool mipmap) override;
     void Texture_Free(HTEXTURE texture) override;
     int Texture_GetWidth(HTEXTURE texture, bool imageSize) override;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "fractal/StatusMessage.h"
 #include "fractal/WindowRequest.h"
 
 namespace {
@@ -182,9 +181,10 @@ TEST_F(FrameHandler, HeldNComesBackAKeyDelayAfterTheLastAutomaticGeneration)
 
 TEST_F(FrameHandler, NewColoursWhileAGenerationIsUnderWayLetItRunOutThenRestart)
 {
-    // Begin a generation and grow only part of it.
+    // Begin a generation of more parents than the step grows between two clock
+    // readings, and grow only part of it.
     UpdateFrame();
-    for (int i = 0; i < 6; ++i)
+    while (PartCapacity(NEXT) <= stepClockParents)
         UpdateFrame();
     HoldGrowth();
     fake.clockStep = 30000;
@@ -294,17 +294,21 @@ TEST_F(FrameHandler, HeldWindowKeysShareTheKeyDelay)
     EXPECT_EQ(document.paletteShift, 1) << "Space acted once, at frame 18";
 }
 
-TEST_F(FrameHandler, TheStatusMessageCountsDownWithTheFrames)
+TEST_F(FrameHandler, WithoutAFirstGenerationTheKeysStillAnswer)
 {
-    HoldGrowth();
-    ShowStatus("Code copied");
-    EXPECT_DOUBLE_EQ(statusMessage.framesLeft, statusSeconds / framePeriod);
-    // 60 frame units a frame: 90, 30, then none left.
-    fake.delta = 1.2f;
+    // The first generation's array cannot be had: the picture is empty.
+    partAllocationLimit = 1;
+    ResetScene();
+    document.Generate(GEN_ALL, {4, 7, 1});
+    ASSERT_EQ(PartCapacity(NEXT), 0);
+    partAllocationLimit = -1;
+
+    for (int frame = 0; frame < 5; ++frame)
+        UpdateFrame();
+    EXPECT_EQ(document.generationsBegun, 0) << "an empty generation begets none";
+    EXPECT_LT(nextKeyTime, frameTime) << "nothing holds the keys back";
+
+    fake.keys = {KEY_N};
     UpdateFrame();
-    UpdateFrame();
-    EXPECT_TRUE(statusMessage.Showing());
-    UpdateFrame();
-    EXPECT_FALSE(statusMessage.Showing());
-    EXPECT_EQ(statusMessage.text, "Code copied");
+    EXPECT_GT(PartCapacity(NEXT), 0) << "N composes again once memory allows";
 }

@@ -59,7 +59,7 @@ TEST_F(GenerationStep, CorrectPartScaleAimsTheSmallestOrLargestPartAtTheTarget)
         double expected;
     };
     const Case cases[] = {
-        {0.5f, 0.85f, 0.08}, {0.001f, 0.02f, 2.0}, {0.005f, 0.5f, 1.0}, {0.04f, 0.08f, 1.0}, {0.001f, 0.04f, 1.0},
+        {0.5f, 0.85f, 0.02}, {0.001f, 0.005f, 2.0}, {0.005f, 0.5f, 1.0}, {0.01f, 0.02f, 1.0}, {0.001f, 0.01f, 1.0},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(AllocateBuffer(NEXT, 2));
@@ -241,34 +241,61 @@ TEST_F(GenerationStep, FailedAllocationRefusesTheGenerationAndKeepsThePicture)
 TEST_F(GenerationStep, GrowthStopsWhenTheFrameBudgetIsSpentAndResumesNextFrame)
 {
     PlaceComposition({Rule(10, 0, 0, 0.5f), Rule(0, 10, 0, 0.5f)});
-    for (int frame = 0; frame < 5; ++frame) {
+    while (PartCapacity(NEXT) < 16384) {
         BeginGeneration();
         GrowStep();
     }
-    ASSERT_EQ(PartCapacity(NEXT), 64);
     BeginGeneration();
-    ASSERT_EQ(PartCapacity(NEXT), 128);
+    ASSERT_EQ(PartCapacity(NEXT), 32768);
+    ASSERT_EQ(PartCapacity(CURRENT), 64 * stepClockParents);
 
-    // Every clock read advances 5 ms: reads after parents 1..5 give 5..25 ms, so the
-    // fifth parent ends the frame (above 20 ms).
+    // Every clock read advances 5 ms; the clock is read after each stepClockParents
+    // parents: reads after blocks 1..5 give 5..25 ms, so the fifth block ends the frame.
     fake.clockStep = 5000;
     TIX timer;
     timer.Reset();
     timer.Run(true);
     stepTimer = &timer;
     GrowStep();
-    EXPECT_EQ(stepCursor, 5);
-    EXPECT_EQ(SelectBuffer(NEXT)->count, 10);
-    EXPECT_EQ(document.generationsDone, 5);
+    EXPECT_EQ(stepCursor, 5 * stepClockParents);
+    EXPECT_EQ(SelectBuffer(NEXT)->count, 10 * stepClockParents);
+    EXPECT_EQ(document.generationsDone, 13);
 
     timer.Reset();
     timer.Run(true);
     GrowStep();
-    EXPECT_EQ(stepCursor, 10);
+    EXPECT_EQ(stepCursor, 10 * stepClockParents);
     stepTimer = nullptr;
     GrowStep();
-    EXPECT_EQ(SelectBuffer(NEXT)->count, 128);
-    EXPECT_EQ(document.generationsDone, 6);
+    EXPECT_EQ(SelectBuffer(NEXT)->count, 32768);
+    EXPECT_EQ(document.generationsDone, 14);
+}
+
+TEST_F(GenerationStep, AStepWhoseNextIsFullEndsAtOnce)
+{
+    PlaceComposition({Rule(10, 0, 0, 0.5f), Rule(0, 10, 0, 0.5f)});
+    while (PartCapacity(NEXT) < 16384) {
+        BeginGeneration();
+        GrowStep();
+    }
+    BeginGeneration();
+    ASSERT_LT(document.generationsDone, document.generationsBegun);
+    // New colours put the first generation back in NEXT while the step is under way.
+    document.Generate(GEN_PALETTE, {5, 6, 7});
+    ASSERT_EQ(SelectBuffer(NEXT)->count, SelectBuffer(NEXT)->capacity);
+    const PART kept = SelectBuffer(NEXT)->items[0];
+
+    // A frame's budget would end the step after the first block of parents.
+    fake.clockStep = 50000;
+    TIX timer;
+    timer.Reset();
+    timer.Run(true);
+    stepTimer = &timer;
+    GrowStep();
+    stepTimer = nullptr;
+    EXPECT_EQ(document.generationsDone, document.generationsBegun) << "the step ended in its first frame";
+    EXPECT_EQ(stepCursor, PartCapacity(CURRENT));
+    EXPECT_EQ(SelectBuffer(NEXT)->items[0].x, kept.x) << "the first generation is left as it is";
 }
 
 TEST_F(GenerationStep, CompletionCorrectsPartScaleOnlyInAutoMode)

@@ -11,6 +11,7 @@
 #include "platform/Engine.h"
 #include "platform/SdlEngine.h"
 #include "tests/platform/OffscreenGl.h"
+#include "tests/platform/TempFolder.h"
 
 #include <stb/stb_image_write.h>
 
@@ -83,40 +84,6 @@ gfxQuad MakeQuad(float x, float y, float w, float h, uint32_t color, int blend, 
 }
 
 // A temporary working folder, entered for the test and left afterwards.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "vornaly_platform_XXXXXX").string();
-        path = mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-        previous = fs::current_path();
-        if (!path.empty())
-            fs::current_path(path);
-    }
-    ~TempFolder()
-    {
-        fs::current_path(previous);
-        std::error_code error;
-        if (!path.empty())
-            fs::remove_all(path, error);
-    }
-    void Write(const std::string& name, const std::string& content) const
-    {
-        fs::create_directories((path / name).parent_path());
-        std::ofstream(path / name, std::ios::binary) << content;
-    }
-    // Writes an RGBA image as PNG.
-    void WritePng(const std::string& name, int w, int h, const std::vector<uint8_t>& rgba) const
-    {
-        ASSERT_TRUE(stbi_write_png((path / name).c_str(), w, h, 4, rgba.data(), w * 4));
-    }
-
-    fs::path path;
-
-private:
-    fs::path previous;
-};
-
 // Drawing into one fresh 64 x 64 render target.
 class Drawing : public ::testing::Test {
 protected:

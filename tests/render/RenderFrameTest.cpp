@@ -10,7 +10,6 @@
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
-#include "fractal/StatusMessage.h"
 #include "fractal/ViewControl.h"
 #include "registry/KIVO.h"
 #include "render/ColorRGBA.h"
@@ -277,23 +276,4 @@ TEST_F(RenderFrameTest, PartCountShowsTheCodeOnASecondLine)
     EXPECT_EQ(GlyphsOnScreen(), 3 * (count.size() + shownCode.size()));
     const auto screen = fake.QuadsInto(0);
     EXPECT_GT(screen.back().quad.v[0].y, screen[1].quad.v[0].y + 10) << "the code sits under the count";
-}
-
-TEST_F(RenderFrameTest, StatusMessageShowsAsWrittenNearTheBottomWhileItLasts)
-{
-    FillNext(2);
-    RenderFrame();
-    frameTime = 1000;
-    statusMessage.text = "Could not save: 100% full";
-    statusMessage.framesLeft = 10;
-    fake.quads.clear();
-    RenderFrame();
-    // A per cent sign is a character like any other, not a format.
-    EXPECT_EQ(GlyphsOnScreen(), 3 * statusMessage.text.size());
-    EXPECT_GT(fake.QuadsInto(0).back().quad.v[0].y, 800.0f);
-
-    statusMessage.framesLeft = 0;
-    fake.quads.clear();
-    RenderFrame();
-    EXPECT_EQ(GlyphsOnScreen(), 0u);
 }

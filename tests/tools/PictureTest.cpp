@@ -22,10 +22,10 @@ TEST(Pictures, SetIsUsableByTheProgram)
         EXPECT_TRUE(names.insert(p.name).second) << "duplicate name";
         EXPECT_TRUE(p.name.size() > 4 && p.name.ends_with(".png"));
         EXPECT_TRUE(std::none_of(p.name.begin(), p.name.end(), [](char c) { return c >= 'A' && c <= 'Z'; }));
-        EXPECT_GE(p.width, 64);
-        EXPECT_LE(p.width, 256);
-        EXPECT_GE(p.height, 64);
-        EXPECT_LE(p.height, 256);
+        EXPECT_GE(p.width, 256);
+        EXPECT_LE(p.width, 1024);
+        EXPECT_GE(p.height, 256);
+        EXPECT_LE(p.height, 1024);
         ASSERT_EQ(p.alpha.size(), static_cast<size_t>(p.width) * p.height);
         // Two pixels of clear border: no shape is cut at the edge or touches it.
         for (int y = 0; y < p.height; ++y) {

@@ -26,7 +26,8 @@ bool ReadNumber(const std::string& text, long long low, long long high, long lon
 const char* ComposeOptions::Usage()
 {
     return "usage: vornaly-render [--seeds T,M,P] [--seed N] [--picture-count N] [--generations G]\n"
-           "                      [--json FILE|-] [--parts] [--out FILE.png] [--size WxH]\n";
+           "                      [--code CODE] [--json FILE|-] [--parts] [--out FILE.png] [--size WxH]\n"
+           "                      [--animate FILE.webp] [--frames DIR]\n";
 }
 
 bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error)
@@ -42,7 +43,8 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
             continue;
         }
         bool takesValue = option == "--seeds" || option == "--seed" || option == "--picture-count" ||
-                          option == "--generations" || option == "--json" || option == "--out" || option == "--size";
+                          option == "--generations" || option == "--json" || option == "--out" || option == "--size" ||
+                          option == "--code" || option == "--animate" || option == "--frames";
         if (!takesValue) {
             *error = "unknown option '" + option + "'";
             return false;
@@ -106,13 +108,28 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
                 crossLength = 2;
             }
             long long w = 0, h = 0;
-            if (cross == std::string::npos || !ReadNumber(value.substr(0, cross), 16, 8192, &w) ||
-                !ReadNumber(value.substr(cross + crossLength), 16, 8192, &h)) {
-                *error = "--size needs WIDTHxHEIGHT, each 16..8192, not '" + value + "'";
+            if (cross == std::string::npos || !ReadNumber(value.substr(0, cross), 1, maxSide, &w) ||
+                !ReadNumber(value.substr(cross + crossLength), 1, maxSide, &h)) {
+                *error = "--size needs WIDTHxHEIGHT, each 1.." + std::to_string(maxSide) + ", not '" + value + "'";
                 return false;
             }
             width = static_cast<int32_t>(w);
             height = static_cast<int32_t>(h);
+        } else if (option == "--code") {
+            std::string reason;
+            std::optional<CompositionCode> read = CompositionCode::Read(value, reason);
+            if (!read) {
+                *error = "--code: " + reason;
+                return false;
+            }
+            haveCode = true;
+            code = *read;
+        } else if (option == "--animate" || option == "--frames") {
+            if (value.empty()) {
+                *error = option + " needs a " + (option == "--frames" ? "folder" : "file") + " name";
+                return false;
+            }
+            (option == "--frames" ? framesDir : animatePath) = value;
         } else {
             if (value.empty()) {
                 *error = "--json needs a file name or -";
@@ -121,6 +138,22 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
             haveJson = true;
             jsonPath = value;
         }
+    }
+    if (haveCode && (haveStreamSeeds || havePictureCount || haveGenerations)) {
+        *error = "--code holds the seeds, pictures and generation: it takes no --seeds, --picture-count or "
+                 "--generations";
+        return false;
+    }
+    // Stand-in pictures have nothing to draw with.
+    if (havePictureCount && Draws()) {
+        *error = "--picture-count composes without pictures: it cannot be drawn";
+        return false;
+    }
+    bool frames = !animatePath.empty() || !framesDir.empty();
+    if (frames && (width > maxFrameSide || height > maxFrameSide)) {
+        *error = "--animate and --frames draw at most " + std::to_string(maxFrameSide) + "x" +
+                 std::to_string(maxFrameSide) + ", not " + std::to_string(width) + "x" + std::to_string(height);
+        return false;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fractal/CompositionCode.h"
 #include "fractal/RandomStreams.h"
 
 // The command line of vornaly-render.
@@ -25,13 +26,27 @@ public:
     // standard output unless a picture is asked for.
     bool haveJson = false;
     std::string jsonPath = "-";
-    // The PNG to draw the last generation into, and its size.
+    // The picture to draw instead of composing one: its seeds, generation and view.
+    // Excludes --seeds, --picture-count and --generations.
+    bool haveCode = false;
+    CompositionCode code;
+    // The PNG to draw the last generation into, and its size: each side 1..maxSide.
     std::string outPath;
     int32_t width = 960;
     int32_t height = 960;
+    // The growth, one frame per generation, as an animated WebP and as PNG files in a
+    // folder; frames are at most maxFrameSide on each side.
+    std::string animatePath;
+    std::string framesDir;
     // Every part of the last generation is written too.
     bool writeParts = false;
     bool showHelp = false;
+
+    static constexpr int32_t maxSide = 16384;
+    static constexpr int32_t maxFrameSide = 2048;
+
+    // A picture, an animation or frames are asked for: the real engine draws.
+    bool Draws() const { return !outPath.empty() || !animatePath.empty() || !framesDir.empty(); }
 
     // Reads argv[1..argc-1]. On a bad argument returns false with a one-line message.
     [[nodiscard]] bool Parse(int argc, const char* const* argv, std::string* error);

@@ -4,10 +4,10 @@
 
 #include "app/App.h"
 #include "fractal/FrameHandler.h"
-#include "fractal/FrameHandler.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
+#include "platform/DataFolder.h"
 #include "platform/FileSearch.h"
 #include "registry/KIVO.h"
 #include "tools/compose/ComposeOptions.h"
@@ -55,7 +55,7 @@ void Composition::Compose(const ComposeOptions& options)
         for (int32_t i = 0; i < options.pictureCount; ++i)
             names.push_back("pix\\picture" + std::to_string(i) + ".png");
     } else {
-        for (const gfxFileEntry& entry : FindFiles("pix\\*.png"))
+        for (const gfxFileEntry& entry : FindFilesOrInData("pix\\*.png", ProgramDataFolder()))
             if (!entry.isDirectory)
                 names.push_back("pix\\" + entry.name);
     }
@@ -100,10 +100,15 @@ void Composition::Compose(const ComposeOptions& options)
     }
 }
 
-void Composition::WriteJson(FILE* out, bool withParts) const
+void Composition::WriteJson(FILE* out, bool withParts, const std::string& code) const
 {
-    std::fprintf(out, "{\n  \"seeds\": {\"transform\": %d, \"mutation\": %d, \"palette\": %d},\n", seeds.transform,
-                 seeds.mutation, seeds.palette);
+    // A code is made of letters, digits and '-' only: nothing to escape.
+    if (!code.empty())
+        std::fprintf(out, "{\n  \"code\": \"%s\",\n  \"seeds\"", code.c_str());
+    else
+        std::fputs("{\n  \"seeds\"", out);
+    std::fprintf(out, ": {\"transform\": %d, \"mutation\": %d, \"palette\": %d},\n", seeds.transform, seeds.mutation,
+                 seeds.palette);
     std::fprintf(out, "  \"pictureCount\": %d,\n  \"transformCount\": %d,\n  \"transforms\": [", pictureCount,
                  transformCount);
     for (int32_t i = 0; i < transformCount; ++i) {

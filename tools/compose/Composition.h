@@ -39,6 +39,7 @@ public:
     // the document and the part buffers in place for WriteJson.
     void Compose(const ComposeOptions& options);
 
-    // One JSON object; with parts, every part of the last generation (the NEXT buffer).
-    void WriteJson(FILE* out, bool withParts) const;
+    // One JSON object; with parts, every part of the last generation (the NEXT buffer);
+    // with a code, the composition code of the picture drawn.
+    void WriteJson(FILE* out, bool withParts, const std::string& code) const;
 };

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
-
-#include <stb/stb_image_write.h>
 
 #include "app/App.h"
 #include "app/ResourceLoading.h"
-#include "fractal/PartBuffers.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
@@ -19,12 +17,17 @@
 
 namespace {
 
-bool WritePng(const std::string& path, int width, int height, std::vector<uint8_t>& rgba)
+// How much larger than the window a width x height picture is.
+double PictureScale(int width, int height)
 {
-    // The target holds colours weighted by their alpha: over black they stand as they are.
-    for (size_t i = 3; i < rgba.size(); i += 4)
-        rgba[i] = 255;
-    return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+    return std::min(width / baseWidth, height / baseHeight);
+}
+
+// The origin the window's view control sets each frame.
+void SetWindowOrigin()
+{
+    registry->originX = static_cast<float>(baseWidth * 0.5 / document.zoom + document.panX);
+    registry->originY = static_cast<float>(baseHeight * 0.5 / document.zoom + document.panY);
 }
 
 } // namespace
@@ -33,73 +36,109 @@ void PictureRenderer::FitView(int width, int height)
 {
     const PART_BUFFER* next = SelectBuffer(NEXT);
     CorrectPartScale();
+    const double scale = PictureScale(width, height);
     double spanX = std::fabs(static_cast<double>(next->maxX) - next->minX);
     double spanY = std::fabs(static_cast<double>(next->maxY) - next->minY);
-    double zoomX = spanX > 0 ? (width - fitMargin) / spanX : 1.0;
-    double zoomY = spanY > 0 ? (height - fitMargin) / spanY : 1.0;
+    double zoomX = spanX > 0 ? (width / scale - fitMargin) / spanX : 1.0;
+    double zoomY = spanY > 0 ? (height / scale - fitMargin) / spanY : 1.0;
     document.zoom = std::max(1e-6, std::min(zoomX, zoomY));
     document.panX = -(static_cast<double>(next->minX) + next->maxX) * 0.5;
     document.panY = -(static_cast<double>(next->minY) + next->maxY) * 0.5;
-    registry->originX = static_cast<float>(baseWidth * 0.5 / document.zoom + document.panX);
-    registry->originY = static_cast<float>(baseHeight * 0.5 / document.zoom + document.panY);
+    if (registry)
+        SetWindowOrigin();
 }
 
-bool PictureRenderer::DrawToPng(const std::string& path, int width, int height, std::string* error)
+bool PictureRenderer::Start(std::string& error)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     engine = gfxCreate(GFX_VERSION);
-    baseWidth = width;
-    baseHeight = height;
+    started = true;
     windowScale = 1.0;
     engine->System_SetState(STATE_TITLE, "vornaly-render");
     engine->System_SetState(STATE_WINDOWED, true);
-    engine->System_SetState(STATE_SCREENWIDTH, width);
-    engine->System_SetState(STATE_SCREENHEIGHT, height);
-    bool drawn = false;
+    engine->System_SetState(STATE_SCREENWIDTH, static_cast<int>(baseWidth));
+    engine->System_SetState(STATE_SCREENHEIGHT, static_cast<int>(baseHeight));
     if (!engine->System_Initiate()) {
-        *error = std::string("the engine did not start: ") + engine->System_GetErrorMessage();
-    } else {
-        registry = new KIVO();
-        registry->reducedRemoval = true;
-        engine->Resource_AttachPack("Graphics.paq");
-        if (LoadGraphics()) {
-            *error = "can't load the pictures of pix/";
-        } else {
-            renderTarget = engine->Target_Create(width, height, false);
-            FitView(width, height);
-            renderCursor = 0;
-            const float zoom = static_cast<float>(document.zoom);
-            // Only the parts: no overlays and no window scene.
-            if (renderTarget && engine->Gfx_BeginScene(renderTarget)) {
-                engine->Gfx_SetTransform(0, 0, 0, 0, 0, zoom, zoom);
-                engine->Gfx_Clear(0);
-                engine->Gfx_SetClipping(0, 0, width, height);
-                DrawParts(nullptr);
-                engine->Gfx_EndScene();
-            }
-
-            std::vector<uint8_t> rgba;
-            int w = 0, h = 0;
-            if (!renderTarget)
-                *error = "can't create a " + std::to_string(width) + "x" + std::to_string(height) + " render target";
-            else if (!engine->Target_ReadPixels(renderTarget, &rgba, &w, &h))
-                *error = "can't read the picture back";
-            else if (!WritePng(path, w, h, rgba))
-                *error = "can't write '" + path + "'";
-            else
-                drawn = true;
-            if (renderTarget)
-                engine->Target_Free(renderTarget);
-            renderTarget = 0;
-        }
-        delete bigFont;
-        delete smallFont;
-        bigFont = smallFont = nullptr;
-        delete registry;
-        registry = nullptr;
+        error = std::string("the engine did not start: ") + engine->System_GetErrorMessage();
+        return false;
     }
+    registry = new KIVO();
+    registry->reducedRemoval = true;
+    engine->Resource_AttachPack("Graphics.paq");
+    if (LoadGraphics()) {
+        error = "can't load the pictures of pix/";
+        return false;
+    }
+    return true;
+}
+
+void PictureRenderer::Stop()
+{
+    if (!started)
+        return;
+    delete bigFont;
+    delete smallFont;
+    bigFont = smallFont = nullptr;
+    delete registry;
+    registry = nullptr;
     engine->System_Shutdown();
     engine->Release();
     engine = nullptr;
+    started = false;
+}
+
+bool PictureRenderer::Draw(int width, int height, const RowSink& sink, std::string& error)
+{
+    const int tileWidth = std::min(width, tileSide);
+    const int tileHeight = std::min(height, tileSide);
+    HTARGET target = engine->Target_Create(tileWidth, tileHeight, false);
+    if (!target) {
+        error = "can't create a " + std::to_string(tileWidth) + "x" + std::to_string(tileHeight) + " render target";
+        return false;
+    }
+    SetWindowOrigin();
+    const double scale = PictureScale(width, height);
+    const float zoom = static_cast<float>(document.zoom * scale);
+    // The window's centre lands on the picture's centre.
+    const double shiftX = width * 0.5 - baseWidth * 0.5 * scale;
+    const double shiftY = height * 0.5 - baseHeight * 0.5 * scale;
+    const size_t pictureRow = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> band(pictureRow * static_cast<size_t>(tileHeight));
+    std::vector<uint8_t> tile;
+    bool drawn = true;
+    for (int top = 0; drawn && top < height; top += tileHeight) {
+        const int rows = std::min(tileHeight, height - top);
+        for (int left = 0; drawn && left < width; left += tileWidth) {
+            const int columns = std::min(tileWidth, width - left);
+            if (!engine->Gfx_BeginScene(target)) {
+                error = "can't draw into the render target";
+                drawn = false;
+                break;
+            }
+            engine->Gfx_SetTransform(0, 0, static_cast<float>(shiftX - left), static_cast<float>(shiftY - top), 0, zoom,
+                                     zoom);
+            engine->Gfx_Clear(0);
+            engine->Gfx_SetClipping(0, 0, tileWidth, tileHeight);
+            // Only the parts: no overlays and no window scene.
+            renderCursor = 0;
+            DrawParts(nullptr);
+            engine->Gfx_EndScene();
+            int w = 0, h = 0;
+            if (!engine->Target_ReadPixels(target, &tile, &w, &h) || w != tileWidth || h != tileHeight) {
+                error = "can't read the picture back";
+                drawn = false;
+                break;
+            }
+            for (int y = 0; y < rows; ++y) {
+                uint8_t* to = band.data() + static_cast<size_t>(y) * pictureRow + static_cast<size_t>(left) * 4;
+                std::memcpy(to, tile.data() + static_cast<size_t>(y) * tileWidth * 4, static_cast<size_t>(columns) * 4);
+                // The target holds colours weighted by their alpha: over black they stand as they are.
+                for (int x = 0; x < columns; ++x)
+                    to[x * 4 + 3] = 255;
+            }
+        }
+        drawn = drawn && sink(band.data(), rows, error);
+    }
+    engine->Target_Free(target);
     return drawn;
 }

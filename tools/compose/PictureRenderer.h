@@ -1,20 +1,52 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
-// Draws the last generation of the grown composition (the NEXT buffer) with the
-// program's own renderer and sprites into an offscreen target over black, and writes
-// it as a PNG. The view is fitted directly: the bounding box of the parts' positions
-// centred, the zoom chosen so that it fills the picture less the fit margin, the part
-// size as auto mode gives it.
+// Draws the grown composition (the NEXT buffer) with the program's own renderer and
+// sprites into offscreen targets over black, framed as the window frames it.
+//
+// A picture of width x height shows what a window of baseWidth x baseHeight shows,
+// scaled by min(width / baseWidth, height / baseHeight) about the picture's centre:
+// the zoom is scaled, the origin is the window's own (baseWidth * 0.5 / zoom + panX),
+// so parts grow in pixels in proportion. At baseWidth x baseHeight the pixels are the
+// window's render target's. A picture larger than one target is drawn tile by tile,
+// each tile with the whole picture moved by the tile's corner.
 class PictureRenderer {
 public:
-    // Needs no window: uses SDL's offscreen video driver unless one is chosen already.
-    // Starts the real engine, loads the pictures of pix/ and the packs of the working
-    // folder, draws and shuts down. Returns false with a one-line message on failure.
-    [[nodiscard]] static bool DrawToPng(const std::string& path, int width, int height, std::string* error);
+    // Each side of a picture is 1..maxSide pixels.
+    static constexpr int maxSide = 16384;
+    // The side of the largest target drawn into at once.
+    static constexpr int tileSide = 2048;
 
-    // The view that auto mode would settle on for NEXT in a width x height target,
-    // reached at once: part size, zoom, pan and the registry's origin.
+    // `count` rows of the picture, the next ones from the top, width x 4 bytes RGBA
+    // each, opaque. False, with a message, stops the drawing.
+    using RowSink = std::function<bool(const uint8_t* rows, int count, std::string& error)>;
+
+    PictureRenderer() = default;
+    PictureRenderer(const PictureRenderer&) = delete;
+    PictureRenderer& operator=(const PictureRenderer&) = delete;
+    ~PictureRenderer() { Stop(); }
+
+    // Starts the real engine without a window (SDL's offscreen video driver unless one
+    // is chosen already), creates the registry and loads the pictures of pix/ and the
+    // packs of the working folder. False with a one-line message on failure.
+    [[nodiscard]] bool Start(std::string& error);
+    // Lets go of the registry, the fonts and the engine; Start may follow again.
+    void Stop();
+
+    // Draws NEXT with the document's view. Rows reach `sink` one band of tiles at a
+    // time, so memory holds width x tileSide pixels, not the whole picture. False with
+    // a message when no target can be created or the sink refuses.
+    [[nodiscard]] bool Draw(int width, int height, const RowSink& sink, std::string& error);
+
+    // The view that auto mode would settle on for NEXT in a width x height picture,
+    // reached at once: part size, and zoom and pan such that the bounding box of the
+    // parts' positions is centred and fills the picture less the fit margin (both in
+    // window pixels). Sets the registry's origin as the window does.
     static void FitView(int width, int height);
+
+private:
+    bool started = false;
 };

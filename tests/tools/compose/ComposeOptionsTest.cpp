@@ -36,6 +36,38 @@ TEST(ComposeOptions, ReadsEveryOption)
     EXPECT_TRUE(o.writeParts);
 }
 
+TEST(ComposeOptions, ReadsTheDrawingOptions)
+{
+    CompositionCode written;
+    written.seeds = {12, 34, 56};
+    written.generation = 4;
+    written.zoom = 2.5;
+    std::string text = written.Text();
+    ComposeOptions o;
+    std::string error;
+    ASSERT_TRUE(
+        Parse({"--code", text.c_str(), "--size", "2048x1", "--animate", "a.webp", "--frames", "f", "--out", "p.png"},
+              &o, &error))
+        << error;
+    EXPECT_TRUE(o.haveCode);
+    EXPECT_EQ(o.code.Text(), text);
+    EXPECT_EQ(o.width, 2048);
+    EXPECT_EQ(o.height, 1);
+    EXPECT_EQ(o.animatePath, "a.webp");
+    EXPECT_EQ(o.framesDir, "f");
+    EXPECT_TRUE(o.Draws());
+
+    ComposeOptions largest;
+    ASSERT_TRUE(Parse({"--size",
+                       "16384\xC3\x97"
+                       "16384",
+                       "--out", "p.png"},
+                      &largest, &error))
+        << error;
+    EXPECT_EQ(largest.width, 16384);
+    EXPECT_EQ(largest.height, 16384);
+}
+
 TEST(ComposeOptions, DefaultsLeaveEverythingToTheProgram)
 {
     ComposeOptions o;
@@ -47,6 +79,10 @@ TEST(ComposeOptions, DefaultsLeaveEverythingToTheProgram)
     EXPECT_FALSE(o.haveGenerations);
     EXPECT_EQ(o.jsonPath, "-");
     EXPECT_FALSE(o.writeParts);
+    EXPECT_FALSE(o.haveCode);
+    EXPECT_FALSE(o.Draws());
+    EXPECT_EQ(o.width, 960);
+    EXPECT_EQ(o.height, 960);
 }
 
 TEST(ComposeOptions, RefusesBadArgumentsWithAMessage)
@@ -70,6 +106,14 @@ TEST(ComposeOptions, RefusesBadArgumentsWithAMessage)
         {"--json", ""},
         {"--frobnicate"},
         {"extra"},
+        {"--size", "0x16"},
+        {"--size", "16385x16"},
+        {"--size", "16x"},
+        {"--code", "VN2"},
+        {"--animate", ""},
+        {"--frames", ""},
+        {"--size", "4096x4096", "--animate", "a.webp"},
+        {"--picture-count", "3", "--frames", "f"},
     };
     for (const auto& args : cases) {
         ComposeOptions o;

@@ -1,51 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <stb/stb_image.h>
 
-namespace {
-
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-Result RunTool(const std::string& args)
-{
-    // Named after the test, so that tests run in parallel do not share files.
-    std::string base =
-        ::testing::TempDir() + "compose_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::string out = base + ".out";
-    std::string err = base + ".err";
-    std::string command = std::string(VORNALY_RENDER) + " " + args + " >" + out + " 2>" + err;
-    int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
-}
-
-size_t Count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
-} // namespace
+#include "tests/tools/compose/ToolRun.h"
 
 TEST(ComposeTool, BadArgumentsExitWithCodeTwoAndOneLine)
 {
@@ -125,8 +85,8 @@ TEST(ComposeTool, WritesToAFileAndRefusesAnUnwritableOne)
 TEST(ComposeTool, DrawsTheSamePictureTwiceAndNeverBlack)
 {
     for (const char* seeds : {"4,1,1", "7,3,9", "123,45,6"}) {
-        std::string first = ::testing::TempDir() + "compose_draw_a.png";
-        std::string second = ::testing::TempDir() + "compose_draw_b.png";
+        std::string first = TestFile("_a.png");
+        std::string second = TestFile("_b.png");
         std::string args = std::string("--seeds ") + seeds + " --generations 9 --size 320x240 --out ";
         for (const std::string& png : {first, second}) {
             std::string command = std::string("cd ") + VORNALY_RUN_DIR + " && " + VORNALY_RENDER + " " + args + png;

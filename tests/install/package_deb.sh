@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the Debian package with CPack and checks what dpkg-deb says about it: the
+# dependencies found from the linked libraries, and the files of an installation.
+# Usage: package_deb.sh BUILD_DIR
+set -uo pipefail
+build=$1
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+if ! (cd "$build" && cpack -G DEB -B "$out") >"$out/cpack.log" 2>&1; then
+    cat "$out/cpack.log"
+    echo "FAILED: cpack -G DEB"
+    exit 1
+fi
+deb=$(ls "$out"/vornaly_*.deb 2>/dev/null | head -n 1)
+if [ -z "$deb" ]; then
+    echo "FAILED: no vornaly_*.deb in $out"
+    exit 1
+fi
+echo "package: $(basename "$deb")"
+
+failed=0
+info=$(dpkg-deb --info "$deb")
+depends=$(sed -n 's/^ Depends: //p' <<<"$info")
+echo "Depends: $depends"
+# Package names alone, one a line, without their versions.
+packages=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
+for library in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-mixer-2.0-0 libphysfs1 libepoxy0 libspng0 libgl1-mesa-dri; do
+    if ! grep -qxF "$library" <<<"$packages"; then
+        echo "FAILED: Depends lacks $library"
+        failed=$((failed + 1))
+    fi
+done
+
+contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
+for file in ./usr/bin/vornaly ./usr/bin/vornaly-render ./usr/share/vornaly/Graphics.paq ./usr/share/vornaly/Sound.paq \
+    ./usr/share/vornaly/LICENSE-DejaVu.txt ./usr/share/vornaly/pix/glow.png \
+    ./usr/share/applications/art.vornaly.Vornaly.desktop ./usr/share/metainfo/art.vornaly.Vornaly.metainfo.xml \
+    ./usr/share/icons/hicolor/16x16/apps/art.vornaly.Vornaly.png \
+    ./usr/share/icons/hicolor/256x256/apps/art.vornaly.Vornaly.png; do
+    if ! grep -qxF "$file" <<<"$contents"; then
+        echo "FAILED: the package lacks $file"
+        failed=$((failed + 1))
+    fi
+done
+# Only the program's own files: no tests, tools or libraries of the build.
+strays=$(grep -vE '^\./usr/(bin/vornaly(-render)?|share/(vornaly|applications|metainfo|icons)(/.*)?)$|/$|^\./(usr/(bin|share)?)?$' <<<"$contents")
+if [ -n "$strays" ]; then
+    echo "FAILED: files that do not belong in the package:"
+    echo "$strays"
+    failed=$((failed + 1))
+fi
+echo "package test: $failed failed"
+exit $((failed != 0))
