@@ -6,6 +6,7 @@
 #include "fractal/FrameHandler.h"
 #include "fractal/SPRITE.h"
 #include "fractal/SoundCue.h"
+#include "fractal/ViewControl.h"
 
 bool RunFrame()
 {
@@ -14,6 +15,9 @@ bool RunFrame()
     TakeDroppedPictures(frameInput.dropped);
     bool quit = UpdateFrame();
     RunWindowCommands();
+    // Auto-fit and a code shown move the view after ControlView placed the origin: the
+    // frame's parts are drawn with the view the frame ends with.
+    SetOrigin();
     PlaySoundCues();
     return quit;
 }

@@ -22,7 +22,12 @@ namespace {
 
 // A save asked for and not yet written: it waits until every part is drawn, and is
 // given up when another composition or colouring is shown first.
-std::optional<StreamSeeds> saveWaiting;
+struct WaitingSave {
+    StreamSeeds seeds;
+    // The code of what was shown when the drawing under way began from its first part.
+    std::string drawnAs;
+};
+std::optional<WaitingSave> saveWaiting;
 // What the last frame left shown; its seeds are those of the history's marked entry.
 std::optional<CompositionCode> lastShown;
 
@@ -43,7 +48,6 @@ void KeepShownInHistory()
 void ShowCode(const CompositionCode& code)
 {
     std::string note = code.Show(loadedPictures);
-    SetOrigin();
     ShowNotice(note.empty() ? "Code shown" : note);
 }
 
@@ -103,9 +107,8 @@ void AskToSave()
     }
     if (saveWaiting)
         return;
-    saveWaiting = document.seeds;
-    // The picture is drawn afresh for the file: parts drawn while the generation grew
-    // keep the part size of that moment, which the code cannot say.
+    saveWaiting = WaitingSave{document.seeds, {}};
+    // The picture is drawn afresh for the file.
     renderCursor = 0;
 }
 
@@ -120,19 +123,31 @@ void GoOnSaving()
 {
     if (!saveWaiting)
         return;
-    if (!SameSeeds(*saveWaiting, document.seeds)) {
+    if (!SameSeeds(saveWaiting->seeds, document.seeds)) {
         saveWaiting.reset();
         ShowNotice("Not saved: another picture came before this one was drawn");
         return;
     }
+    const std::string shown = ShownCode();
+    // The next drawing begins with the first part.
+    if (renderCursor == 0)
+        saveWaiting->drawnAs = shown;
     if (!PictureComplete()) {
+        ShowNotice("Saving...");
+        return;
+    }
+    // The last generation's completion sets a new part size without drawing the parts
+    // again: those drawn while it grew keep the old one, which no code can say.
+    if (saveWaiting->drawnAs != shown) {
+        renderCursor = 0;
+        saveWaiting->drawnAs = shown;
         ShowNotice("Saving...");
         return;
     }
     saveWaiting.reset();
     // Taken now, with the pixels: the code describes exactly the picture saved.
     std::string error;
-    std::optional<std::string> path = SaveTargetPicture(PicturesFolder(), ShownCode(), std::time(nullptr), error);
+    std::optional<std::string> path = SaveTargetPicture(PicturesFolder(), shown, std::time(nullptr), error);
     ShowNotice(path ? "Saved " + *path : "Could not save: " + error);
 }
 

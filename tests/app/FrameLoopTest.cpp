@@ -97,3 +97,15 @@ TEST_F(FrameLoop, AFrameRunsOnTheInputOfItsStartAndPlaysWhatItQueued)
     frameTime = nextKeyTime + 1;
     EXPECT_TRUE(RunFrame());
 }
+
+TEST_F(FrameLoop, AFrameIsDrawnWithTheViewItEndsWith)
+{
+    ResetScene();
+    document.Generate(GEN_ALL, {4, 7, 1});
+    const double zoom = document.zoom;
+    frameTime = 1;
+    RunFrame();
+    ASSERT_NE(document.zoom, zoom) << "auto-fit moved the view after ControlView";
+    EXPECT_FLOAT_EQ(registry->originX, static_cast<float>(baseWidth * 0.5 / document.zoom + document.panX));
+    EXPECT_FLOAT_EQ(registry->originY, static_cast<float>(baseHeight * 0.5 / document.zoom + document.panY));
+}

@@ -248,6 +248,27 @@ TEST_F(WindowCommands, SWaitsForThePartsThenWritesThePictureWithItsCode)
     EXPECT_EQ(Saved().size(), 1u) << "one S, one file";
 }
 
+TEST_F(WindowCommands, PartsDrawnBeforeThePartSizeChangedAreDrawnAgainBeforeSaving)
+{
+    Frame({KEY_S}, false);
+    // The drawing reaches the last part, but the generation's completion has set
+    // another part size meanwhile.
+    renderCursor = SelectBuffer(NEXT)->count;
+    document.partScale *= 0.5;
+    Frame({}, false);
+    EXPECT_EQ(renderCursor, 0);
+    EXPECT_TRUE(Saved().empty());
+    EXPECT_EQ(Notice(), "Saving...");
+
+    renderCursor = SelectBuffer(NEXT)->count;
+    Frame({});
+    ASSERT_EQ(Saved().size(), 1u);
+    std::string error;
+    std::optional<PngFile> png = PngFile::Read(Saved()[0].string(), error);
+    ASSERT_TRUE(png) << error;
+    EXPECT_EQ(*png->Text(CompositionCode::pngKeyword), Shown());
+}
+
 TEST_F(WindowCommands, ANewPictureBeforeTheSaveIsDrawnCancelsIt)
 {
     renderCursor = 0;
