@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Composition codes in the real program under a virtual X display: copied and pasted
-# through the X clipboard (xclip), saved as PNG files with the code inside, walked back
-# and forward in the history, and a pictures folder that cannot be written.
+# through the X clipboard (xclip), saved as PNG files with the code inside (the same
+# pixels as vornaly-render draws from the code), walked back and forward in the
+# history, and a pictures folder that cannot be written.
 # Usage: window_e2e.sh RUN_DIR SCRIPTS_DIR SCREENSHOT_DIR
 set -uo pipefail
 run_dir=$1
@@ -117,6 +118,9 @@ echo "copied: $copied"
 check "Ctrl+C puts the code on the clipboard" grep -qxE 'VN1(-[0-9A-Z]{7}){11}' <<<"$copied"
 check "the PNG's text chunk holds the code" grep -qx "    Vornaly code: $copied" <<<"$(identify -verbose "$saved" 2>/dev/null)"
 check "the file is what the window shows" same_picture_file "$saved" "$shots/first.png"
+./vornaly-render --code "$copied" --out "$shots/render.png" >/dev/null 2>&1
+check "vornaly-render --code of the code gives the same pixels" \
+    test "$(compare -metric AE "$saved" "$shots/render.png" null: 2>&1)" = 0
 
 xdotool keydown i
 sleep 0.5
