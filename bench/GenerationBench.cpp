@@ -16,7 +16,7 @@
 #include "fractal/SPRITE.h"
 #include "registry/KIVO.h"
 #include "support/TIX.h"
-#include "tools/compose/NullEngine.h"
+#include "tools/compose/ComposeEngine.h"
 
 namespace {
 
@@ -80,8 +80,8 @@ void Print(const char* name, const Run& run)
 
 int main()
 {
-    NullEngine nullEngine;
-    gfxInstall(&nullEngine);
+    ComposeEngine composeEngine;
+    gfxInstall(&composeEngine);
     engine = gfxCreate(GFX_VERSION);
     registry = new KIVO();
     for (int i = 0; i < 12; ++i)
@@ -99,6 +99,6 @@ int main()
     registry = nullptr;
     ResetFractalGlobals();
     engine->Release();
-    gfxUninstall(&nullEngine);
+    gfxUninstall(&composeEngine);
     return 0;
 }

@@ -8,14 +8,16 @@
 #include "app/App.h"
 #include "fractal/FractalReset.h"
 #include "fractal/RandomStreams.h"
+#include "platform/SdlEngine.h"
 #include "registry/KIVO.h"
 #include "tools/compose/ComposeOptions.h"
+#include "tools/compose/ComposeEngine.h"
 #include "tools/compose/Composition.h"
-#include "tools/compose/NullEngine.h"
 #include "tools/compose/PictureRenderer.h"
 
 int main(int argc, char** argv)
 {
+    gfxSetFactory(CreateSdlEngine);
     ComposeOptions options;
     std::string error;
     if (!options.Parse(argc, argv, &error)) {
@@ -34,13 +36,13 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    NullEngine nullEngine;
-    gfxInstall(&nullEngine);
+    ComposeEngine composeEngine;
+    gfxInstall(&composeEngine);
     engine = gfxCreate(GFX_VERSION);
     SeedRuntimeRandom(options.haveRuntimeSeed ? options.runtimeSeed : static_cast<uint32_t>(std::time(nullptr)));
 
     Composition composition;
-    composition.Compose(options, &nullEngine);
+    composition.Compose(options, &composeEngine);
     bool written = true;
     if (writeJson) {
         composition.WriteJson(out, options.writeParts);
@@ -53,7 +55,7 @@ int main(int argc, char** argv)
     registry = nullptr;
     engine->Release();
     engine = nullptr;
-    gfxUninstall(&nullEngine);
+    gfxUninstall(&composeEngine);
 
     // The growth is done; the real engine draws what NEXT holds.
     std::string drawError;

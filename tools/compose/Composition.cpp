@@ -9,8 +9,8 @@
 #include "fractal/SPRITE.h"
 #include "platform/FileSearch.h"
 #include "registry/KIVO.h"
+#include "tools/compose/ComposeEngine.h"
 #include "tools/compose/ComposeOptions.h"
-#include "tools/compose/NullEngine.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void WritePlacement(FILE* out, const PART& part, bool named)
 
 } // namespace
 
-void Composition::Compose(const ComposeOptions& options, NullEngine* nullEngine)
+void Composition::Compose(const ComposeOptions& options, ComposeEngine* composeEngine)
 {
     std::vector<std::string> names;
     if (options.havePictureCount) {
@@ -84,11 +84,11 @@ void Composition::Compose(const ComposeOptions& options, NullEngine* nullEngine)
             break;
         // Past the automatic limit the program grows only on Tab, once the key delay has
         // passed; the generation then begins exactly as it would on screen.
-        nullEngine->tabHeld = large;
+        composeEngine->tabHeld = large;
         frameTime = nextKeyTime + 1.0;
         int32_t begun = document.generationsBegun;
         BeginGeneration();
-        nullEngine->tabHeld = false;
+        composeEngine->tabHeld = false;
         if (document.generationsBegun == begun) {
             outOfMemory = static_cast<int64_t>(PartCapacity(NEXT)) * document.transformCount <= maxItems;
             break;

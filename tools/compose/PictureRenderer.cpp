@@ -48,6 +48,10 @@ bool PictureRenderer::DrawToPng(const std::string& path, int width, int height, 
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     engine = gfxCreate(GFX_VERSION);
+    if (!engine) {
+        *error = "no engine to draw with";
+        return false;
+    }
     baseWidth = width;
     baseHeight = height;
     windowScale = 1.0;

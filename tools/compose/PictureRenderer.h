@@ -10,8 +10,9 @@
 class PictureRenderer {
 public:
     // Needs no window: uses SDL's offscreen video driver unless one is chosen already.
-    // Starts the real engine, loads the pictures of pix/ and the packs of the working
-    // folder, draws and shuts down. Returns false with a one-line message on failure.
+    // Starts the real engine (its factory registered with gfxSetFactory), loads the
+    // pictures of pix/ and the packs of the working folder, draws and shuts down.
+    // Returns false with a one-line message on failure.
     static bool DrawToPng(const std::string& path, int width, int height, std::string* error);
 
     // The view that auto mode would settle on for NEXT in a width x height target,
