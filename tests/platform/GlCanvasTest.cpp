@@ -380,4 +380,28 @@ TEST_F(Drawing, TextureLoadReportsSizeAndRefusesBadFiles)
     EXPECT_EQ(engine->Texture_Load("broken.png", 0, false), 0u);
 }
 
+// Only PNG decodes, whatever the name says; a grey picture with alpha is white on
+// alpha and takes the vertex colour, as the program's pictures do.
+TEST_F(Drawing, OnlyPngPicturesLoadAndGreyWithAlphaTintsLikeWhite)
+{
+    TempFolder folder;
+    std::vector<uint8_t> greyAlpha(4 * 4 * 2);
+    for (size_t i = 0; i < greyAlpha.size(); i += 2) {
+        greyAlpha[i] = 255;
+        greyAlpha[i + 1] = 128;
+    }
+    ASSERT_TRUE(stbi_write_png((folder.path / "grey.png").c_str(), 4, 4, 2, greyAlpha.data(), 4 * 2));
+    ASSERT_TRUE(stbi_write_bmp((folder.path / "bitmap.png").c_str(), 4, 4, 4, std::vector<uint8_t>(64, 255).data()));
+    EXPECT_EQ(engine->Texture_Load("bitmap.png", 0, false), 0u);
+
+    HTEXTURE texture = engine->Texture_Load("grey.png", 0, false);
+    ASSERT_NE(texture, 0u);
+    ASSERT_TRUE(engine->Gfx_BeginScene(target));
+    engine->Gfx_Clear(0xFF000000);
+    Draw(MakeQuad(0, 0, 16, 16, 0xFFFF0000, BLEND_ALPHA, texture));
+    engine->Gfx_EndScene();
+    EXPECT_TRUE(Near(At(8, 8), {128, 0, 0, 255}));
+    engine->Texture_Free(texture);
+}
+
 } // namespace
