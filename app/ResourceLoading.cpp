@@ -9,6 +9,22 @@
 #include "render/gfxFont.h"
 #include "render/gfxSprite.h"
 
+PictureSetFingerprint loadedPictures;
+
+namespace {
+
+// Adds a picture's name and file bytes to the fingerprint of the loaded set.
+void AddToFingerprint(const std::string& name, const char* path)
+{
+    uint32_t size = 0;
+    void* bytes = engine->Resource_Load(path, &size);
+    loadedPictures.Add(name, bytes, bytes ? size : 0);
+    if (bytes)
+        engine->Resource_Free(bytes);
+}
+
+} // namespace
+
 bool LoadGraphics()
 {
     if (!engine || !registry)
@@ -26,6 +42,7 @@ bool LoadGraphics()
 
     // Every entry of the search counts, folders too: the blend modes alternate by it.
     std::vector<gfxFileEntry> found = engine->Resource_FindFiles("pix\\*.png");
+    loadedPictures = PictureSetFingerprint{};
     int counter = 0;
     for (const gfxFileEntry& entry : found) {
         if (!entry.isDirectory) {
@@ -41,6 +58,7 @@ bool LoadGraphics()
             picture->sprite->SetColor(0xFFFFFFFF, -1);
             picture->sprite->SetBlendMode(counter % 2 != 0 ? BLEND_ALPHA : BLEND_ADDITIVE);
             picture->sprite->SetHotSpot(static_cast<float>(width / 2), static_cast<float>(height / 2));
+            AddToFingerprint(entry.name, path.c_str());
         }
         ++counter;
     }

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/App.h"
+#include "app/FrameLoop.h"
 #include "app/ResourceLoading.h"
-#include "fractal/FrameHandler.h"
 #include "fractal/RandomStreams.h"
 #include "fractal/SPRITE.h"
 #include "registry/KIVO.h"
@@ -23,7 +23,7 @@ void ShowError(const char* text, int style)
 bool StartUp()
 {
     std::string title = std::string(productName) + " - " + makerAddress;
-    engine->System_SetState(STATE_FRAMEFUNC, UpdateFrame);
+    engine->System_SetState(STATE_FRAMEFUNC, RunFrame);
     engine->System_SetState(STATE_RENDERFUNC, RenderFrame);
     engine->System_SetState(STATE_TITLE, title.c_str());
 
@@ -75,6 +75,7 @@ bool StartUp()
 
     ResetScene();
     document.Generate(GEN_ALL);
+    PlaySoundCues();
     return true;
 }
 

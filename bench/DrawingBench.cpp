@@ -68,11 +68,13 @@ int main()
             continue;
         picture->sprite->SetColor(0xFF000000u | static_cast<uint32_t>(i), -1);
         picture->sprite->RenderTransformed(static_cast<float>(i % 960) + registry.originX,
-                                           static_cast<float>(i % 701) + registry.originY, 0.001f * (i % 6283), 0.5f);
+                                           static_cast<float>(i % 701) + registry.originY,
+                                           0.001f * static_cast<float>(i % 6283), 0.5f);
     }
     double seconds = Seconds(start);
     std::printf("parts: %ld drawn in %.3f s = %.1f M parts/s, %ld allocations while drawing (checksum %.0f)\n",
-                fake.drawn, seconds, fake.drawn / seconds / 1e6, allocations - before, fake.checksum);
+                fake.drawn, seconds, static_cast<double>(fake.drawn) / seconds / 1e6, allocations - before,
+                fake.checksum);
 
     // Digits, lower-case letters, the space and the question mark.
     std::string description = "[GFXFONT]\nChar = 3f,0,0,6,8,0,0\nChar = 20,0,0,4,8,0,1\n";

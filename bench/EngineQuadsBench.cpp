@@ -116,10 +116,10 @@ bool WritePicture(Engine* engine, HTARGET target, HTEXTURE texture, const char* 
     engine->Gfx_RenderQuad(&side);
     // A spiral of turned additive pictures growing outwards, then a dust of tiny ones.
     for (int i = 0; i < 400; ++i) {
-        float t = i * 0.11f, r = 20.0f + i * 1.0f;
+        float t = static_cast<float>(i) * 0.11f, r = 20.0f + static_cast<float>(i);
         uint32_t color = (i % 2 ? 0x60FF8040u : 0x604080FFu);
-        gfxQuad quad =
-            TurnedQuad(texture, 480 + r * std::cos(t), 480 + r * std::sin(t), 8 + i * 0.2f, t, color, BLEND_ADDITIVE);
+        gfxQuad quad = TurnedQuad(texture, 480 + r * std::cos(t), 480 + r * std::sin(t),
+                                  8 + static_cast<float>(i) * 0.2f, t, color, BLEND_ADDITIVE);
         engine->Gfx_RenderQuad(&quad);
     }
     for (const gfxQuad& quad : MakeQuads(texture, 20000, 1, 3, &random))

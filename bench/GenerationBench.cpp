@@ -1,12 +1,16 @@
 // Growth speed of the generation step: a two-transform composition grown to its
 // 2^24-part generation through BeginGeneration and GrowStep, in frames of the real
-// 20 ms budget, then the same growth without budget. Prints children per second and the
-// peak resident memory.
+// 20 ms budget, then the same growth without budget. Beside them, in the same run, the
+// same generations grown by the literal rule one child at a time (the arithmetic
+// compiled here) and by copying the same bytes, the limit of any step. Prints children
+// per second, the step's speed relative to both, and the peak resident memory.
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "app/App.h"
 #include "fractal/FractalReset.h"
@@ -16,6 +20,7 @@
 #include "fractal/SPRITE.h"
 #include "registry/KIVO.h"
 #include "support/TIX.h"
+#include "tests/fractal/LiteralGrowth.h"
 #include "tools/compose/ComposeEngine.h"
 
 namespace {
@@ -29,7 +34,47 @@ struct Run {
     double slowestFrameMs = 0;
 };
 
-Run Grow(bool framed)
+// GrowStep as the rule reads, without a budget: each child through LiteralChild and
+// Append.
+void LiteralGrowStep()
+{
+    const PART_BUFFER* current = SelectBuffer(CURRENT);
+    PART_BUFFER* next = SelectBuffer(NEXT);
+    for (; stepCursor < current->capacity; ++stepCursor) {
+        const PART p = current->items[stepCursor];
+        for (int32_t i = 0; i < document.transformCount; ++i) {
+            PART c = LiteralChild(p, document.transforms[i], i);
+            next->Append(c.x, c.y, c.picture, c.angle, c.scale, c.color);
+        }
+    }
+    document.generationsDone += 1;
+}
+
+// Writes NEXT's bytes by copying CURRENT into it once per transform.
+void CopyStep()
+{
+    const PART_BUFFER* current = SelectBuffer(CURRENT);
+    PART_BUFFER* next = SelectBuffer(NEXT);
+    for (int32_t i = 0; i < document.transformCount; ++i)
+        std::memcpy(next->items + static_cast<size_t>(i) * current->capacity, current->items,
+                    static_cast<size_t>(current->capacity) * sizeof(PART));
+    next->count = next->capacity;
+    stepCursor = current->capacity;
+    document.generationsDone += 1;
+}
+
+// CPU time of this thread in seconds: other processes on the machine do not count.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// framed: the frame's 20 ms budget; touched: NEXT's pages are written before the step
+// is timed, so that only the step's own work is measured and not the kernel's first
+// touch of fresh memory, which the program pays as well.
+Run Grow(void (*step)(), bool framed, bool touched)
 {
     ResetFractalGlobals();
     ResetScene();
@@ -44,6 +89,9 @@ Run Grow(bool framed)
             BeginGeneration();
             if (document.generationsBegun == begun)
                 break;
+            if (touched)
+                std::memset(static_cast<void*>(SelectBuffer(NEXT)->items), 0,
+                            static_cast<size_t>(PartCapacity(NEXT)) * sizeof(PART));
         }
         int64_t before = SelectBuffer(NEXT)->count;
         TIX timer;
@@ -51,15 +99,17 @@ Run Grow(bool framed)
         timer.Run(true);
         stepTimer = framed ? &timer : nullptr;
         auto start = Clock::now();
-        GrowStep();
-        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        double startCpu = ThreadSeconds();
+        step();
+        double seconds = ThreadSeconds() - startCpu;
+        double frameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         stepTimer = nullptr;
         int64_t made = SelectBuffer(NEXT)->count - before;
         run.children += made;
         run.seconds += seconds;
         ++run.frames;
-        if (seconds * 1000 > run.slowestFrameMs)
-            run.slowestFrameMs = seconds * 1000;
+        if (frameMs > run.slowestFrameMs)
+            run.slowestFrameMs = frameMs;
         if (PartCapacity(NEXT) == maxItems) {
             run.lastChildren += made;
             run.lastSeconds += seconds;
@@ -68,12 +118,30 @@ Run Grow(bool framed)
     return run;
 }
 
+void Print(const char* name, const Run& run);
+
+// GrowStep without budget beside the literal rule and the copy, and their ratios.
+void Compare(bool touched)
+{
+    Run step = Grow(GrowStep, false, touched);
+    Print("GrowStep, no budget", step);
+    Run literal = Grow(LiteralGrowStep, false, touched);
+    Print("literal rule", literal);
+    Run copy = Grow(CopyStep, false, touched);
+    Print("memcpy of the bytes", copy);
+    auto rate = [](const Run& run) { return static_cast<double>(run.children) / run.seconds; };
+    auto lastRate = [](const Run& run) { return static_cast<double>(run.lastChildren) / run.lastSeconds; };
+    std::printf("GrowStep / literal rule: %.1fx (2^24 generation %.1fx); memcpy / literal rule: %.1fx\n",
+                rate(step) / rate(literal), lastRate(step) / lastRate(literal), rate(copy) / rate(literal));
+}
+
 void Print(const char* name, const Run& run)
 {
-    std::printf("%-22s %10lld children in %7.3f s: %6.2f M children/s; 2^24 generation %6.2f M/s; "
+    std::printf("%-24s %10lld children in %7.3f s: %6.2f M children/s; 2^24 generation %6.2f M/s; "
                 "%d calls, slowest %.2f ms\n",
-                name, static_cast<long long>(run.children), run.seconds, run.children / run.seconds / 1e6,
-                run.lastChildren / run.lastSeconds / 1e6, run.frames, run.slowestFrameMs);
+                name, static_cast<long long>(run.children), run.seconds,
+                static_cast<double>(run.children) / run.seconds / 1e6,
+                static_cast<double>(run.lastChildren) / run.lastSeconds / 1e6, run.frames, run.slowestFrameMs);
 }
 
 } // namespace
@@ -87,13 +155,17 @@ int main()
     for (int i = 0; i < 12; ++i)
         registry->AddGraphics("picture", 0, 0, 0, 1, 1, 0, 0, 0);
 
-    Print("20 ms frames", Grow(true));
-    Print("no frame budget", Grow(false));
-
+    std::printf("children per second of this thread's CPU time; slowest call in wall time\n");
+    std::printf("as the program runs: NEXT is fresh memory, mapped by the kernel page by page as it is "
+                "first written\n");
+    Print("GrowStep, 20 ms frames", Grow(GrowStep, true, false));
+    Compare(false);
+    std::printf("NEXT's pages touched before each generation: the step's own work\n");
+    Compare(true);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak resident memory: %.1f MB (parts: 24 bytes; 2^24 + 2^23 parts = 576 MB)\n",
-                usage.ru_maxrss / 1024.0);
+                static_cast<double>(usage.ru_maxrss) / 1024.0);
 
     delete registry;
     registry = nullptr;

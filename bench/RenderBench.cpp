@@ -13,6 +13,8 @@
 #include <cstdlib>
 
 #include "app/App.h"
+#include "app/FrameLoop.h"
+#include "app/ProgramWorld.h"
 #include "app/ResourceLoading.h"
 #include "fractal/FractalReset.h"
 #include "fractal/FrameHandler.h"
@@ -70,7 +72,7 @@ bool TimedUpdate()
     if (framesRun++ > 0)
         longestFrameMs = std::max(longestFrameMs, std::chrono::duration<double, std::milli>(now - lastFrame).count());
     lastFrame = now;
-    UpdateFrame();
+    RunFrame();
     bool grown = document.generationsDone == document.generationsBegun && PartCapacity(NEXT) >= (1 << 20);
     return grown && renderCursor >= SelectBuffer(NEXT)->count;
 }
@@ -96,7 +98,7 @@ int main()
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     gfxSetFactory(CreateSdlEngine);
-    engine = gfxCreate(GFX_VERSION);
+    ProgramWorld world;
     engine->System_SetState(STATE_TITLE, "bench_render");
     engine->System_SetState(STATE_WINDOWED, true);
     engine->System_SetState(STATE_SCREENWIDTH, 960);
@@ -108,15 +110,16 @@ int main()
         std::fprintf(stderr, "bench_render: %s\n", engine->System_GetErrorMessage());
         return 1;
     }
-    registry = new KIVO();
     engine->Resource_AttachPack("Graphics.paq");
     engine->Resource_AttachPack("Sound.paq");
     if (LoadGraphics() || LoadSounds() || registry->GraphicsCount() == 0) {
         std::fprintf(stderr, "bench_render: run it from the run folder (pictures, fonts and sounds)\n");
         return 1;
     }
-    renderTarget = engine->Target_Create(960, 960, false);
-    targetSprite = new gfxSprite(engine->Target_GetTexture(renderTarget), 0, 0, 960, 960);
+    if (!world.CreateTarget()) {
+        std::fprintf(stderr, "bench_render: can't create the render target\n");
+        return 1;
+    }
 
     for (int32_t parts : {1 << 16, 1 << 20}) {
         GrowTo(parts);

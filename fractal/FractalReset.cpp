@@ -4,6 +4,7 @@
 #include "fractal/PartBuffers.h"
 #include "fractal/RandomStreams.h"
 #include "fractal/SPRITE.h"
+#include "fractal/SoundCue.h"
 #include "fractal/ViewControl.h"
 
 void ResetFractalGlobals()
@@ -24,6 +25,7 @@ void ResetFractalGlobals()
     doc.paletteShift = 0;
     doc.zoom = doc.panX = doc.panY = 0;
     doc.autoMode = 0;
+    doc.seeds = {0, 0, 0};
 
     bufferSelector = 0;
     ClearBuffer(CURRENT);
@@ -35,6 +37,8 @@ void ResetFractalGlobals()
     soundChannel = 0;
     lastSounds[0] = lastSounds[1] = lastSounds[2] = -1;
 
+    frameInput = FrameInput{};
+    soundCues.clear();
     frameTime = nextKeyTime = infoUntil = 0;
     stepTimer = nullptr;
 

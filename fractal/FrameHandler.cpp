@@ -4,9 +4,11 @@
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
+#include "fractal/SoundCue.h"
 #include "fractal/ViewControl.h"
 #include "support/TIX.h"
 
+FrameInput frameInput;
 double frameTime = 0;
 double nextKeyTime = 0;
 double infoUntil = 0;
@@ -16,7 +18,7 @@ namespace {
 
 bool KeyCommand(int key)
 {
-    return nextKeyTime < frameTime && engine->Input_GetKeyState(key);
+    return nextKeyTime < frameTime && frameInput.Held(key);
 }
 
 // Runs at most one key command; true when X asks to end the loop.
@@ -31,13 +33,13 @@ bool RunKeyCommands()
         document.autoMode = 1;
     } else if (KeyCommand(KEY_SPACE)) {
         renderCursor = 0;
-        int32_t step = engine->Input_GetKeyState(KEY_CTRL) ? -1 : 1;
+        int32_t step = frameInput.Held(KEY_CTRL) ? -1 : 1;
         document.paletteShift = (document.paletteShift + step + 256) % 256;
     } else if (KeyCommand(KEY_B)) {
         ResetScene();
         document.Generate(GEN_PALETTE);
         document.autoMode = 0;
-        engine->Effect_PlayEx(effectColors, 70, 0, 1.0f, false);
+        QueueSound(effectColors, 70);
     } else {
         return false;
     }
@@ -49,16 +51,14 @@ bool RunKeyCommands()
 
 bool UpdateFrame()
 {
-    float dt = engine->Timer_GetDelta();
+    float dt = frameInput.delta;
     TIX timer;
     timer.Reset();
     timer.Run(true);
     stepTimer = &timer;
 
-    float mx = 0, my = 0;
-    engine->Input_GetMousePos(&mx, &my);
-    mx = static_cast<float>(mx / windowScale);
-    my = static_cast<float>(my / windowScale);
+    float mx = static_cast<float>(frameInput.mouseX / windowScale);
+    float my = static_cast<float>(frameInput.mouseY / windowScale);
     ControlView(mx, my);
 
     if (RunKeyCommands()) {

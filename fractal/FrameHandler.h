@@ -1,6 +1,12 @@
 #pragma once
 
+#include "platform/FrameInput.h"
+
 class TIX;
+
+// The input of the running frame, taken by the frame loop before UpdateFrame; every
+// fractal function that reacts to the user reads it.
+extern FrameInput frameInput;
 
 // Time base in frame units (1/50 s), advanced at the end of every UpdateFrame.
 extern double frameTime;

@@ -11,7 +11,21 @@ constexpr double stepBudget = 20.0;
 // the document's autoLimit, on Tab from there on, never beyond maxItems or when its
 // array cannot be allocated.
 void BeginGeneration();
-// Grows the generation under way, one parent's children at a time, until it is
+// Begins the next generation without asking for input: NEXT becomes an empty array of
+// transformCount times as many parts, the old NEXT becomes CURRENT, the cursors go
+// back to 0. Refused, changing nothing, past maxItems or when the array cannot be had.
+bool StartGeneration();
+// How many generations deep NEXT is: 1 for the first generation that Generate places,
+// one more for each generation begun since; 0 when NEXT is not a whole generation
+// (nothing generated, or the first generation's array could not be had).
+int32_t GenerationDepth();
+// Completes the generation under way, then begins and grows generations, without
+// input and without the frame's time budget, until NEXT is `generation` deep or the
+// next one is refused. Returns the depth reached. The frame's stepTimer is kept.
+int32_t GrowToGeneration(int32_t generation);
+// Parents whose children GrowStep makes between two readings of the stopwatch.
+constexpr int32_t stepClockParents = 256;
+// Grows the generation under way, stepClockParents parents at a time, until it is
 // complete or the frame's stepTimer passes stepBudget. Without a running stepTimer
 // (null) the generation is grown to completion.
 void GrowStep();

@@ -30,10 +30,10 @@ PART_BUFFER* SelectBuffer(uint8_t role);
 void ClearBuffer(uint8_t role);
 // A new array of n parts, or null when it cannot be had (n negative, over
 // partAllocationLimit, or out of memory). Give it back with delete[].
-PART* NewPartArray(int32_t n);
+[[nodiscard]] PART* NewPartArray(int32_t n);
 // Gives the role's buffer an empty array of n parts, freeing the one it held. When
 // the array cannot be had the buffer is left untouched and false is returned.
-bool AllocateBuffer(uint8_t role, int32_t n);
+[[nodiscard]] bool AllocateBuffer(uint8_t role, int32_t n);
 // Like AllocateBuffer with an array already obtained from NewPartArray (taken over).
 void AdoptBuffer(uint8_t role, PART* items, int32_t n);
 // The caller keeps i below the buffer's count.

@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
+#include "fractal/SoundCue.h"
 #include "registry/KIVO.h"
 
 SPRITE document;
@@ -36,20 +37,24 @@ void SPRITE::Generate(uint8_t flags)
     Renew(flags);
 }
 
-void SPRITE::Generate(uint8_t flags, const StreamSeeds& seeds)
+void SPRITE::Generate(uint8_t flags, const StreamSeeds& given)
 {
-    ReseedStreams(seeds);
+    ReseedStreams(given);
     Renew(flags);
 }
 
 void SPRITE::Renew(uint8_t flags)
 {
     if (flags & GEN_TRANSFORMS) {
+        seeds.transform = lastStreamSeeds.transform;
+        seeds.mutation = lastStreamSeeds.mutation;
         BuildTransforms();
         MutateTransforms();
     }
-    if (flags & GEN_PALETTE)
+    if (flags & GEN_PALETTE) {
+        seeds.palette = lastStreamSeeds.palette;
         BuildPalette();
+    }
     if (flags & GEN_RESET) {
         generationsDone = 0;
         generationsBegun = 0;
@@ -177,15 +182,11 @@ void SPRITE::WalkPalette(PALETTE_ENTRY (&palette)[256], int32_t (&value)[3], int
 
 void SPRITE::PlayCompositionSound()
 {
-    if (!engine)
-        return;
-    if (engine->Channel_IsPlaying(soundChannel))
-        engine->Channel_Stop(soundChannel);
     int32_t pick = lastSounds[0];
     do {
         pick = RuntimeRandom(6);
     } while (pick == lastSounds[0] || pick == lastSounds[1] || pick == lastSounds[2]);
-    soundChannel = engine->Effect_PlayEx(effectCompositions[pick], 80, 0, 1.0f, false);
+    QueueSound(effectCompositions[pick], 80, true);
     lastSounds[2] = lastSounds[1];
     lastSounds[1] = lastSounds[0];
     lastSounds[0] = pick;

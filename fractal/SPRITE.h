@@ -44,6 +44,10 @@ public:
     double panY = 0;
     // Non-zero: the view fits itself to the picture.
     int32_t autoMode = 0;
+    // The seeds of what is shown: transform and mutation as the transforms were last
+    // built, palette as the palette was last built. A new palette reseeds all three
+    // streams but leaves the transforms, so lastStreamSeeds alone cannot say this.
+    StreamSeeds seeds = {0, 0, 0};
 
     SPRITE() = default;
     ~SPRITE() { Clear(); }

@@ -1,8 +1,10 @@
 #include "fractal/ViewControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/App.h"
+#include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "registry/KIVO.h"
@@ -13,12 +15,15 @@ int32_t lastMouseY = 0;
 
 namespace {
 
+// The point (-panX, -panY) of the picture is drawn at the centre of the render target.
+// The target holds the logical screen whatever the window scale, so the scale has no
+// part in it: the wheel zooms about the centre and auto-fit centres on it at any scale.
 void SetOrigin()
 {
     if (!registry)
         return;
-    registry->originX = static_cast<float>(baseWidth * windowScale * 0.5 / document.zoom + document.panX);
-    registry->originY = static_cast<float>(baseHeight * windowScale * 0.5 / document.zoom + document.panY);
+    registry->originX = static_cast<float>(baseWidth * 0.5 / document.zoom + document.panX);
+    registry->originY = static_cast<float>(baseHeight * 0.5 / document.zoom + document.panY);
 }
 
 // Moves the pan one step toward the screen centre along one axis, when the centre
@@ -42,20 +47,20 @@ void ControlView(float mx, float my)
     SPRITE& doc = document;
     SetOrigin();
 
-    if (!engine->Input_GetKeyState(KEY_LBUTTON) && engine->Input_IsMouseOver()) {
-        int wheel = engine->Input_GetMouseWheel();
-        bool ctrl = engine->Input_GetKeyState(KEY_CTRL);
+    if (!frameInput.Held(KEY_LBUTTON) && frameInput.mouseOver) {
+        int wheel = frameInput.wheel;
+        bool ctrl = frameInput.Held(KEY_CTRL);
         if (wheel > 0) {
             if (ctrl) {
-                doc.partScale = doc.partScale * 1.02;
+                doc.partScale = std::min(doc.partScale * 1.02, greatestPartScale);
             } else {
-                doc.zoom = doc.zoom * 1.1;
+                doc.zoom = std::min(doc.zoom * 1.1, greatestZoom);
                 doc.autoMode = 0;
             }
             renderCursor = 0;
         } else if (wheel < 0) {
             if (ctrl) {
-                doc.partScale = doc.partScale * (1.0 / 1.02);
+                doc.partScale = std::max(doc.partScale * (1.0 / 1.02), leastPartScale);
             } else {
                 doc.zoom = doc.zoom * (1.0 / 1.1);
                 if (0.0001 * windowScale > doc.zoom)
@@ -66,11 +71,13 @@ void ControlView(float mx, float my)
         }
     }
 
-    if (engine->Input_GetKeyState(KEY_RBUTTON)) {
+    if (frameInput.Held(KEY_RBUTTON)) {
         dragging = 1;
         if (static_cast<float>(lastMouseX) != mx || static_cast<float>(lastMouseY) != my) {
-            doc.panX += (mx - lastMouseX) * windowScale / doc.zoom;
-            doc.panY += (my - lastMouseY) * windowScale / doc.zoom;
+            // mx and my are logical units, the target's pixels: the picture follows the
+            // pointer exactly, as the shifted target shows it during the drag.
+            doc.panX += (mx - static_cast<float>(lastMouseX)) / doc.zoom;
+            doc.panY += (my - static_cast<float>(lastMouseY)) / doc.zoom;
         }
         lastMouseX = static_cast<int32_t>(mx);
         lastMouseY = static_cast<int32_t>(my);
@@ -91,7 +98,7 @@ void AutoFit()
 {
     SPRITE& doc = document;
     const PART_BUFFER* next = SelectBuffer(NEXT);
-    if (engine->Input_GetKeyState(KEY_LBUTTON) || doc.autoMode == 0 || next->count < 2)
+    if (frameInput.Held(KEY_LBUTTON) || doc.autoMode == 0 || next->count < 2)
         return;
     float w = static_cast<float>(std::fabs(next->maxX - next->minX) * doc.zoom);
     float h = static_cast<float>(std::fabs(next->maxY - next->minY) * doc.zoom);

@@ -8,6 +8,13 @@ extern int32_t dragging;
 extern int32_t lastMouseX;
 extern int32_t lastMouseY;
 
+// Bounds of the wheel's zoom and part size. Far inside the range of the floats the
+// drawing computes with, so that no turn of the wheel, however long, loses the picture:
+// turned back, the wheel always brings it back.
+constexpr double greatestZoom = 1e9;
+constexpr double leastPartScale = 1e-9;
+constexpr double greatestPartScale = 1e12;
+
 // Wheel zoom, Ctrl+wheel part size, right-button pan; (mx, my) is the mouse position
 // in logical screen units. Sets the registry's originX/originY.
 void ControlView(float mx, float my);

@@ -22,8 +22,8 @@ public:
         T* object;
     };
 
-    explicit KEYED_STRING_LIST(bool sorted = false, bool duplicates = false, bool caseSensitive = false)
-        : sorted(sorted), duplicates(duplicates), caseSensitive(caseSensitive)
+    explicit KEYED_STRING_LIST(bool isSorted = false, bool allowDuplicates = false, bool isCaseSensitive = false)
+        : sorted(isSorted), duplicates(allowDuplicates), caseSensitive(isCaseSensitive)
     {
     }
 
@@ -35,25 +35,25 @@ public:
     bool Empty() const { return entries.empty(); }
 
     // The object at a position; null outside 0..Count()-1.
-    T* GetObject(int index) const
+    T* GetObject(int position) const
     {
-        if (index < 0 || index >= Count())
+        if (position < 0 || position >= Count())
             return nullptr;
-        return entries[index].object;
+        return entries[position].object;
     }
     // The key at a position; the empty text outside 0..Count()-1.
-    const std::string& GetKey(int index) const
+    const std::string& GetKey(int position) const
     {
         static const std::string none;
-        if (index < 0 || index >= Count())
+        if (position < 0 || position >= Count())
             return none;
-        return entries[index].key;
+        return entries[position].key;
     }
     // Replaces the object of an entry; the key stays. Ignored outside 0..Count()-1.
-    void PutObject(int index, T* object)
+    void PutObject(int position, T* object)
     {
-        if (index >= 0 && index < Count())
-            entries[index].object = object;
+        if (position >= 0 && position < Count())
+            entries[position].object = object;
     }
 
     // Appends the entry, or inserts it after every entry with a key not greater than

@@ -2,10 +2,12 @@
 
 #include "render/gfxSprite.h"
 
-KIVO_GRAPHICS::KIVO_GRAPHICS(const char* name, HTEXTURE texture, float x, float y, float width, float height,
-                             KIVO* owner, float minWidth, float minHeight, int32_t number)
-    : name(name ? name : ""), number(number), sprite(new gfxSprite(texture, x, y, width, height)), width(width),
-      height(height), owner(owner)
+KIVO_GRAPHICS::KIVO_GRAPHICS(const char* pictureName, HTEXTURE texture, float x, float y, float pictureWidth,
+                             float pictureHeight, KIVO* registry, float minWidth, float minHeight,
+                             int32_t pictureNumber)
+    : name(pictureName ? pictureName : ""), number(pictureNumber),
+      sprite(new gfxSprite(texture, x, y, pictureWidth, pictureHeight)), width(pictureWidth), height(pictureHeight),
+      owner(registry)
 {
     sprite->SetColor(0xFFFFFFFF, -1);
     sprite->SetBlendMode(BLEND_ALPHA);

@@ -7,7 +7,7 @@ class ColorRGBA {
 public:
     float r, g, b, a;
 
-    ColorRGBA(float r, float g, float b, float a) : r(r), g(g), b(b), a(a) {}
+    ColorRGBA(float red, float green, float blue, float alpha) : r(red), g(green), b(blue), a(alpha) {}
 
     // The engine's 32-bit ARGB colour; each channel times 255, cut toward zero.
     uint32_t ToARGB() const;

@@ -15,8 +15,8 @@ void gfxSprite::TextureSize(HTEXTURE texture, float* width, float* height)
     *height = h > 0 ? static_cast<float>(h) : 1.0f;
 }
 
-gfxSprite::gfxSprite(HTEXTURE texture, float texX, float texY, float width, float height)
-    : texX(texX), texY(texY), width(width), height(height), texWidth(1.0f), texHeight(1.0f), hotX(0), hotY(0)
+gfxSprite::gfxSprite(HTEXTURE texture, float x, float y, float w, float h)
+    : texX(x), texY(y), width(w), height(h), texWidth(1.0f), texHeight(1.0f), hotX(0), hotY(0)
 {
     gfx = gfxCreate(GFX_VERSION);
     TextureSize(texture, &texWidth, &texHeight);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up, builds and runs every test: the normal build, the sanitizer
-# build (ASan + UBSan) and a short fuzzing run of the font description reader.
+# Sets everything up, checks the formatting, builds and runs every test: the normal build,
+# the sanitizer build (ASan + UBSan) and short fuzzing runs of the font description reader
+# and the composition code reader.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,6 +13,8 @@ start_display
 export SDL_AUDIODRIVER=dummy
 jobs=$(nproc)
 
+echo "== formatting"
+scripts/check-format.sh
 echo "== build"
 scripts/build.sh build -DVORNALY_TESTS=ON -DVORNALY_BENCH=ON
 echo "== tests"
@@ -24,17 +27,23 @@ echo "== sanitizer tests"
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -E e2e |
     tee build-sanitize/ctest.log
 
-echo "== fuzzing the font reader"
+echo "== soak: the sanitizer build driven at random for ${SOAK_SECONDS:-120} s"
+scripts/soak.sh "${SOAK_SECONDS:-120}" build-sanitize
+
+echo "== fuzzing the font reader and the composition code reader"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVORNALY_FUZZ=ON -DVORNALY_BENCH=OFF >/dev/null
-cmake --build build-fuzz --target font_fuzz -j"$jobs"
-corpus=$(mktemp -d)
-cp tests/fuzz/corpus/* "$corpus"/
-if ! build-fuzz/fuzz/font_fuzz -max_total_time="${FUZZ_SECONDS:-30}" -max_len=2048 "$corpus" \
-    2>build-fuzz/fuzz.log; then
-    tail -n 60 build-fuzz/fuzz.log
-    exit 1
-fi
-tail -n 1 build-fuzz/fuzz.log
+cmake --build build-fuzz --target font_fuzz code_fuzz -j"$jobs"
+for target in font:corpus code:code-corpus; do
+    name=${target%%:*}
+    corpus=$(mktemp -d)
+    cp tests/fuzz/"${target#*:}"/* "$corpus"/
+    if ! build-fuzz/fuzz/"$name"_fuzz -max_total_time="${FUZZ_SECONDS:-30}" -max_len=2048 "$corpus" \
+        2>build-fuzz/"$name"-fuzz.log; then
+        tail -n 60 build-fuzz/"$name"-fuzz.log
+        exit 1
+    fi
+    tail -n 1 build-fuzz/"$name"-fuzz.log
+done
 
 # Both test runs, summed: every test passed, or set -e would have stopped us above.
 total=0

@@ -31,11 +31,11 @@ struct FontAtlas {
 
     // Builds the atlas of the font file at the given pixel size with light hinting;
     // true when the font cannot be read. `error` then says why.
-    bool Build(const std::string& fontPath, int pixelSize, std::string& error);
+    [[nodiscard]] bool Build(const std::string& fontPath, int pixelSize, std::string& error);
 
     // The font description: "[GFXFONT]", the Bitmap line naming bitmapName, one Char line a glyph.
     std::string Description(const std::string& bitmapName) const;
 
     // Writes the atlas as an RGBA PNG with RGB 255 everywhere; true when writing failed.
-    bool WritePng(const std::string& path) const;
+    [[nodiscard]] bool WritePng(const std::string& path) const;
 };

@@ -21,4 +21,4 @@ struct Picture {
 std::vector<Picture> MakePictures();
 
 // Writes the picture as an RGBA PNG with RGB 255 everywhere; true when writing failed.
-bool WritePicturePng(const Picture& picture, const std::string& path);
+[[nodiscard]] bool WritePicturePng(const Picture& picture, const std::string& path);

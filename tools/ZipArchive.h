@@ -17,7 +17,7 @@ public:
     std::vector<uint8_t> Bytes() const;
 
     // Writes Bytes() to a file; true when writing failed.
-    bool Write(const std::string& path) const;
+    [[nodiscard]] bool Write(const std::string& path) const;
 
 private:
     struct Entry {

@@ -12,7 +12,7 @@
 #include "platform/SdlEngine.h"
 #include "registry/KIVO.h"
 #include "registry/KIVO_GRAPHICS.h"
-#include "render/RenderFrame.h"
+#include "render/Overlays.h"
 #include "render/gfxFont.h"
 #include "render/gfxSprite.h"
 #include "tests/platform/OffscreenGl.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include "app/App.h"
+#include "app/ResourceLoading.h"
+#include "app/ProgramWorld.h"
 #include "registry/KIVO.h"
 #include "render/gfxFont.h"
 #include "render/gfxSprite.h"
@@ -32,27 +35,13 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
         fs::current_path(folder);
-        engine = &fake;
-        registry = new KIVO;
-        ClearEffects();
+        world.emplace();
     }
     void TearDown() override
     {
-        delete bigFont;
-        delete smallFont;
-        bigFont = smallFont = nullptr;
-        delete registry;
-        registry = nullptr;
-        engine = nullptr;
-        ClearEffects();
+        world.reset();
         fs::current_path(previous);
         fs::remove_all(folder);
-    }
-    static void ClearEffects()
-    {
-        effectColors = effectIteration = 0;
-        for (HEFFECT& effect : effectCompositions)
-            effect = 0;
     }
     static void WritePng(const std::string& path, int width, int height)
     {
@@ -72,6 +61,7 @@ protected:
     }
 
     FakeEngine fake;
+    std::optional<ProgramWorld> world;
     fs::path previous;
     fs::path folder;
 };
@@ -115,8 +105,8 @@ TEST_F(LoadingTest, PicturesAreRegisteredInSearchOrderWithAlternatingBlend)
         EXPECT_EQ(sprite->hotY, e.hotY);
         EXPECT_EQ(sprite->texWidth, float(e.texWidth));
         EXPECT_EQ(sprite->texHeight, float(e.texHeight));
-        EXPECT_FLOAT_EQ(sprite->quad.v[2].tx, e.width / e.texWidth);
-        EXPECT_FLOAT_EQ(sprite->quad.v[2].ty, e.height / e.texHeight);
+        EXPECT_FLOAT_EQ(sprite->quad.v[2].tx, static_cast<float>(e.width) / static_cast<float>(e.texWidth));
+        EXPECT_FLOAT_EQ(sprite->quad.v[2].ty, static_cast<float>(e.height) / static_cast<float>(e.texHeight));
         for (const gfxVertex& v : sprite->quad.v)
             EXPECT_EQ(v.col, 0xFFFFFFFFu);
         const FakeEngine::Texture& texture = fake.textures.at(sprite->GetTexture());
@@ -136,6 +126,26 @@ TEST_F(LoadingTest, FolderNamedLikeAPictureIsSkippedButCounted)
     EXPECT_EQ(registry->GetGraphics(0)->sprite->quad.blend, BLEND_ADDITIVE);
     EXPECT_EQ(registry->GetGraphics(1)->sprite->quad.blend, BLEND_ADDITIVE);
     EXPECT_EQ(registry->GetGraphics(2)->sprite->quad.blend, BLEND_ALPHA);
+}
+
+TEST_F(LoadingTest, TheLoadedPicturesAreFingerprintedByNameAndBytesInOrder)
+{
+    fs::create_directory("pix");
+    WritePng("pix/a.png", 4, 4);
+    WritePng("pix/b.png", 8, 8);
+    ASSERT_FALSE(LoadGraphics());
+    const PictureSetFingerprint first = loadedPictures;
+    EXPECT_EQ(first.count, 2u);
+
+    // The same files again: the same fingerprint, not one that keeps growing.
+    ASSERT_FALSE(LoadGraphics());
+    EXPECT_EQ(loadedPictures, first);
+
+    // Another picture's bytes under the same name change it.
+    WritePng("pix/b.png", 8, 4);
+    ASSERT_FALSE(LoadGraphics());
+    EXPECT_EQ(loadedPictures.count, 2u);
+    EXPECT_NE(loadedPictures.hash, first.hash);
 }
 
 TEST_F(LoadingTest, CorruptPictureFailsAndStopsTheSearchThere)
@@ -212,7 +222,8 @@ TEST_F(LoadingTest, SoundsLoadInOrderUntilOneIsMissing)
         SCOPED_TRACE(missing);
         fake.files.clear();
         fake.effects.clear();
-        ClearEffects();
+        for (HEFFECT* handle : handles)
+            *handle = 0;
         for (int i = 0; i < 8; ++i)
             if (i != missing)
                 fake.files[names[i]] = "mp3 bytes";

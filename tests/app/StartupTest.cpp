@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/ProgramWorld.h"
 #include "app/Startup.h"
 #include "registry/KIVO.h"
 #include "render/gfxFont.h"
@@ -11,19 +12,6 @@
 #include "tests/fake/FakeEngine.h"
 
 namespace {
-
-// The program never frees its registry, fonts and target sprite; tests do, while the
-// engine they hold references to is still alive.
-void FreeProgramObjects()
-{
-    delete targetSprite;
-    delete bigFont;
-    delete smallFont;
-    delete registry;
-    targetSprite = nullptr;
-    bigFont = smallFont = nullptr;
-    registry = nullptr;
-}
 
 const char* const soundNames[] = {"sound\\one.mp3", "sound\\iter.mp3", "sound\\a1.mp3", "sound\\a2.mp3",
                                   "sound\\a3.mp3",  "sound\\a4.mp3",   "sound\\a5.mp3", "sound\\a6.mp3"};
@@ -72,7 +60,8 @@ TEST_F(StartupTest, SetsTheStatesInOrderAndRunsTheLoop)
     EXPECT_EQ(fake.messageBoxes[0].caption, "Vornaly");
     EXPECT_EQ(fake.messageBoxes[0].style, MB_BUTTONS_YESNO);
     EXPECT_EQ(fake.framesRun, 2);
-    FreeProgramObjects();
+    // The program never frees what it made; the test does, while the fake lives.
+    ResetProgram();
     EXPECT_EQ(fake.RefCount(), 0) << "every reference taken is given back";
 }
 
@@ -102,7 +91,7 @@ TEST_F(StartupTest, WindowSizeFollowsTheDesktop)
         EXPECT_EQ(local.intStates[STATE_SCREENWIDTH], c.window);
         EXPECT_EQ(local.intStates[STATE_SCREENHEIGHT], c.window);
         EXPECT_EQ(baseWidth, 960.0);
-        FreeProgramObjects();
+        ResetProgram();
     }
 }
 
@@ -119,7 +108,7 @@ TEST_F(StartupTest, FullScreenTakesTheDesktopSize)
     EXPECT_EQ(baseHeight, 768.0);
     EXPECT_EQ(windowScale, 1.0);
     EXPECT_EQ(Count(fake, "TargetCreate 1366x768"), 1);
-    FreeProgramObjects();
+    ResetProgram();
 }
 
 TEST_F(StartupTest, FailuresShowOneMessageAndShutDown)
@@ -161,7 +150,7 @@ TEST_F(StartupTest, FailuresShowOneMessageAndShutDown)
         for (const std::string& pack : local.attachedPacks)
             soundPack |= pack == "Sound.paq";
         EXPECT_EQ(soundPack, c.soundPackAttached);
-        FreeProgramObjects();
+        ResetProgram();
         EXPECT_EQ(local.RefCount(), 0);
     }
 }

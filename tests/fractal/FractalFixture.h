@@ -3,48 +3,45 @@
 #include <gtest/gtest.h>
 
 #include "app/App.h"
-#include "fractal/FractalReset.h"
+#include "app/ProgramWorld.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/RandomStreams.h"
 #include "fractal/SPRITE.h"
+#include "fractal/SoundCue.h"
 #include "fractal/ViewControl.h"
 #include "registry/KIVO.h"
 #include "tests/fake/FakeEngine.h"
 
-// Every fractal test starts from the globals as the program loads them, with the
-// recording engine installed as `engine`, an empty registry, a 960 x 960 window at
-// scale 1.0 and recognisable sound effect handles.
+// Every fractal test starts from the program's world as start-up makes it, on the
+// recording engine, with an empty registry, a 960 x 960 window at scale 1.0 and
+// recognisable sound effect handles.
 class FractalTest : public ::testing::Test {
 protected:
     FakeEngine fake;
+    ProgramWorld world;
 
     void SetUp() override
     {
-        ResetFractalGlobals();
         SeedRuntimeRandom(1);
-        engine = gfxCreate(GFX_VERSION);
-        baseWidth = baseHeight = 960.0;
-        windowScale = 1.0;
         // 1920 x 1080 gives WindowScale() 1.0 for a 960 x 960 window.
         fake.desktopWidth = 1920;
         fake.desktopHeight = 1080;
-        registry = new KIVO();
         for (int i = 0; i < 6; ++i)
             effectCompositions[i] = 101 + i;
         effectColors = 201;
         effectIteration = 202;
     }
 
-    void TearDown() override
-    {
-        delete registry;
-        registry = nullptr;
-        ResetFractalGlobals();
-        engine->Release();
-        engine = nullptr;
-    }
+    // The functions that react to the user, each run as the frame loop runs it: on the
+    // input snapshot the recording engine gives at that moment. Sounds stay queued in
+    // soundCues for the tests to read.
+    bool UpdateFrame() { return TakeInput(), ::UpdateFrame(); }
+    void ControlView(float mx, float my) { TakeInput(), ::ControlView(mx, my); }
+    void BeginGeneration() { TakeInput(), ::BeginGeneration(); }
+    void AutoFit() { TakeInput(), ::AutoFit(); }
+    void TakeInput() { frameInput = FrameInput::Read(fake); }
 
     void AddPictures(int n)
     {

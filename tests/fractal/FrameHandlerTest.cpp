@@ -12,7 +12,7 @@ protected:
         AddPictures(3);
         ResetScene();
         document.Generate(GEN_ALL, {4, 7, 1});
-        fake.sounds.clear();
+        soundCues.clear();
     }
 
     // Growth that waits for Tab, so that no generation pushes the key delay.
@@ -20,8 +20,7 @@ protected:
 
     size_t SoundsOf(HEFFECT effect) const
     {
-        return std::count_if(fake.sounds.begin(), fake.sounds.end(),
-                             [&](const FakeEngine::Sound& s) { return s.effect == effect; });
+        return std::count_if(soundCues.begin(), soundCues.end(), [&](const SoundCue& s) { return s.effect == effect; });
     }
 
     size_t CompositionSounds() const
@@ -76,7 +75,7 @@ TEST_F(FrameHandler, AtMostOneCommandPerFrameInTheFixedOrder)
         nextKeyTime = 0;
         document.autoMode = 0;
         document.paletteShift = 0;
-        fake.sounds.clear();
+        soundCues.clear();
         fake.keys = c.keys;
         bool ended = UpdateFrame();
         EXPECT_EQ(ended, c.acted == X);
@@ -180,9 +179,10 @@ TEST_F(FrameHandler, HeldNComesBackAKeyDelayAfterTheLastAutomaticGeneration)
 
 TEST_F(FrameHandler, NewColoursWhileAGenerationIsUnderWayLetItRunOutThenRestart)
 {
-    // Begin a generation and grow only part of it.
+    // Begin a generation of more parents than the step grows between two clock
+    // readings, and grow only part of it.
     UpdateFrame();
-    for (int i = 0; i < 6; ++i)
+    while (PartCapacity(NEXT) <= stepClockParents)
         UpdateFrame();
     HoldGrowth();
     fake.clockStep = 30000;
@@ -202,7 +202,7 @@ TEST_F(FrameHandler, NewColoursWhileAGenerationIsUnderWayLetItRunOutThenRestart)
     UpdateFrame();
     EXPECT_EQ(document.autoMode, 0);
     EXPECT_EQ(SoundsOf(effectColors), 1u);
-    EXPECT_EQ(fake.sounds.back().volume, 70);
+    EXPECT_EQ(soundCues.back().volume, 70);
     EXPECT_EQ(CompositionSounds(), 0u);
     EXPECT_TRUE(document.palette[0].r != oldColour.r || document.palette[0].g != oldColour.g ||
                 document.palette[0].b != oldColour.b);
@@ -219,4 +219,23 @@ TEST_F(FrameHandler, NewColoursWhileAGenerationIsUnderWayLetItRunOutThenRestart)
     EXPECT_EQ(document.generationsBegun, begun + 1);
     EXPECT_EQ(PartCapacity(NEXT), count * count);
     EXPECT_EQ(renderCursor, 0);
+}
+
+TEST_F(FrameHandler, WithoutAFirstGenerationTheKeysStillAnswer)
+{
+    // The first generation's array cannot be had: the picture is empty.
+    partAllocationLimit = 1;
+    ResetScene();
+    document.Generate(GEN_ALL, {4, 7, 1});
+    ASSERT_EQ(PartCapacity(NEXT), 0);
+    partAllocationLimit = -1;
+
+    for (int frame = 0; frame < 5; ++frame)
+        UpdateFrame();
+    EXPECT_EQ(document.generationsBegun, 0) << "an empty generation begets none";
+    EXPECT_LT(nextKeyTime, frameTime) << "nothing holds the keys back";
+
+    fake.keys = {KEY_N};
+    UpdateFrame();
+    EXPECT_GT(PartCapacity(NEXT), 0) << "N composes again once memory allows";
 }

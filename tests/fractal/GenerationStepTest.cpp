@@ -119,7 +119,7 @@ TEST_F(GenerationStep, FiveTransformsGrowBySelfUpTo78125ThenWaitForTab)
     EXPECT_EQ(sizes, (std::vector<int32_t>{25, 125, 625, 3125, 15625, 78125}));
     EXPECT_EQ(document.generationsDone, 6);
     EXPECT_EQ(document.autoMode, 1);
-    EXPECT_TRUE(fake.sounds.empty());
+    EXPECT_TRUE(soundCues.empty());
 
     // Tab with the key delay passed begins 390625: auto mode off and the Tab sound.
     fake.keys.insert(KEY_TAB);
@@ -128,9 +128,9 @@ TEST_F(GenerationStep, FiveTransformsGrowBySelfUpTo78125ThenWaitForTab)
     BeginGeneration();
     EXPECT_EQ(PartCapacity(NEXT), 390625);
     EXPECT_EQ(document.autoMode, 0);
-    ASSERT_EQ(fake.sounds.size(), 1u);
-    EXPECT_EQ(fake.sounds[0].effect, effectIteration);
-    EXPECT_EQ(fake.sounds[0].volume, 50);
+    ASSERT_EQ(soundCues.size(), 1u);
+    EXPECT_EQ(soundCues[0].effect, effectIteration);
+    EXPECT_EQ(soundCues[0].volume, 50);
     EXPECT_EQ(nextKeyTime, 1000 + keyDelay);
 }
 
@@ -173,7 +173,7 @@ TEST_F(GenerationStep, TwoTransformsLimitAtTwoToTheTwentyFour)
     EXPECT_EQ(document.generationsBegun, 14);
     EXPECT_EQ(bufferSelector, 14 % 2);
     EXPECT_EQ(nextKeyTime, 2000 + keyDelay) << "refused at the limit, the key delay is refreshed";
-    EXPECT_TRUE(fake.sounds.empty());
+    EXPECT_TRUE(soundCues.empty());
     next->capacity = 32768;
 
     // 2^23 parents make exactly 2^24 children: still allowed.
@@ -198,7 +198,7 @@ TEST_F(GenerationStep, HoldingTabWhileSmallGenerationsBeginTurnsAutoOffWithASoun
     }
     EXPECT_EQ(document.generationsDone, 3);
     EXPECT_EQ(document.autoMode, 0);
-    EXPECT_EQ(fake.sounds.size(), 3u);
+    EXPECT_EQ(soundCues.size(), 3u);
 }
 
 TEST_F(GenerationStep, FailedAllocationRefusesTheGenerationAndKeepsThePicture)
@@ -241,34 +241,61 @@ TEST_F(GenerationStep, FailedAllocationRefusesTheGenerationAndKeepsThePicture)
 TEST_F(GenerationStep, GrowthStopsWhenTheFrameBudgetIsSpentAndResumesNextFrame)
 {
     PlaceComposition({Rule(10, 0, 0, 0.5f), Rule(0, 10, 0, 0.5f)});
-    for (int frame = 0; frame < 5; ++frame) {
+    while (PartCapacity(NEXT) < 16384) {
         BeginGeneration();
         GrowStep();
     }
-    ASSERT_EQ(PartCapacity(NEXT), 64);
     BeginGeneration();
-    ASSERT_EQ(PartCapacity(NEXT), 128);
+    ASSERT_EQ(PartCapacity(NEXT), 32768);
+    ASSERT_EQ(PartCapacity(CURRENT), 64 * stepClockParents);
 
-    // Every clock read advances 5 ms: reads after parents 1..5 give 5..25 ms, so the
-    // fifth parent ends the frame (above 20 ms).
+    // Every clock read advances 5 ms; the clock is read after each stepClockParents
+    // parents: reads after blocks 1..5 give 5..25 ms, so the fifth block ends the frame.
     fake.clockStep = 5000;
     TIX timer;
     timer.Reset();
     timer.Run(true);
     stepTimer = &timer;
     GrowStep();
-    EXPECT_EQ(stepCursor, 5);
-    EXPECT_EQ(SelectBuffer(NEXT)->count, 10);
-    EXPECT_EQ(document.generationsDone, 5);
+    EXPECT_EQ(stepCursor, 5 * stepClockParents);
+    EXPECT_EQ(SelectBuffer(NEXT)->count, 10 * stepClockParents);
+    EXPECT_EQ(document.generationsDone, 13);
 
     timer.Reset();
     timer.Run(true);
     GrowStep();
-    EXPECT_EQ(stepCursor, 10);
+    EXPECT_EQ(stepCursor, 10 * stepClockParents);
     stepTimer = nullptr;
     GrowStep();
-    EXPECT_EQ(SelectBuffer(NEXT)->count, 128);
-    EXPECT_EQ(document.generationsDone, 6);
+    EXPECT_EQ(SelectBuffer(NEXT)->count, 32768);
+    EXPECT_EQ(document.generationsDone, 14);
+}
+
+TEST_F(GenerationStep, AStepWhoseNextIsFullEndsAtOnce)
+{
+    PlaceComposition({Rule(10, 0, 0, 0.5f), Rule(0, 10, 0, 0.5f)});
+    while (PartCapacity(NEXT) < 16384) {
+        BeginGeneration();
+        GrowStep();
+    }
+    BeginGeneration();
+    ASSERT_LT(document.generationsDone, document.generationsBegun);
+    // New colours put the first generation back in NEXT while the step is under way.
+    document.Generate(GEN_PALETTE, {5, 6, 7});
+    ASSERT_EQ(SelectBuffer(NEXT)->count, SelectBuffer(NEXT)->capacity);
+    const PART kept = SelectBuffer(NEXT)->items[0];
+
+    // A frame's budget would end the step after the first block of parents.
+    fake.clockStep = 50000;
+    TIX timer;
+    timer.Reset();
+    timer.Run(true);
+    stepTimer = &timer;
+    GrowStep();
+    stepTimer = nullptr;
+    EXPECT_EQ(document.generationsDone, document.generationsBegun) << "the step ended in its first frame";
+    EXPECT_EQ(stepCursor, PartCapacity(CURRENT));
+    EXPECT_EQ(SelectBuffer(NEXT)->items[0].x, kept.x) << "the first generation is left as it is";
 }
 
 TEST_F(GenerationStep, CompletionCorrectsPartScaleOnlyInAutoMode)
@@ -282,4 +309,52 @@ TEST_F(GenerationStep, CompletionCorrectsPartScaleOnlyInAutoMode)
         // Children of parents at 1.0 and 1.2 have scales 0.5 .. 0.72.
         EXPECT_EQ(document.partScale, autoMode ? partScaleTarget / 0.5 : 3.0);
     }
+}
+
+TEST_F(GenerationStep, GrowToGenerationGrowsWithoutInputOrTimeBudgetAndKeepsTheFrameTimer)
+{
+    PlaceComposition({Rule(10, 0, 0, 0.5f), Rule(0, 10, 0, 0.5f), Rule(5, 5, 0.3f, 0.6f)});
+    EXPECT_EQ(GenerationDepth(), 1);
+    // Past autoLimit, with Tab held and the key delay not passed: none of it matters.
+    document.autoLimit = 1;
+    fake.keys.insert(KEY_TAB);
+    nextKeyTime = frameTime + 100;
+    TIX frameTimer;
+    stepTimer = &frameTimer;
+
+    EXPECT_EQ(GrowToGeneration(6), 6);
+    EXPECT_EQ(PartCapacity(NEXT), 729);
+    EXPECT_EQ(SelectBuffer(NEXT)->count, 729);
+    EXPECT_EQ(PartCapacity(CURRENT), 243);
+    EXPECT_EQ(document.generationsDone, 5);
+    EXPECT_EQ(document.generationsBegun, 5);
+    EXPECT_EQ(document.autoMode, 1);
+    EXPECT_TRUE(fake.sounds.empty());
+    EXPECT_EQ(stepTimer, &frameTimer);
+    stepTimer = nullptr;
+
+    // A shallower generation asked for changes nothing.
+    EXPECT_EQ(GrowToGeneration(2), 6);
+    EXPECT_EQ(PartCapacity(NEXT), 729);
+}
+
+TEST_F(GenerationStep, GrowToGenerationCompletesTheGenerationUnderWayAndStopsWhereMemoryEnds)
+{
+    PlaceComposition({Rule(10, 0, 0, 0.5f), Rule(0, 10, 0, 0.5f), Rule(5, 5, 0.3f, 0.6f)});
+    ASSERT_TRUE(StartGeneration());
+    EXPECT_EQ(GenerationDepth(), 2);
+    EXPECT_EQ(SelectBuffer(NEXT)->count, 0);
+
+    partAllocationLimit = 100;
+    EXPECT_EQ(GrowToGeneration(8), 4);
+    EXPECT_EQ(SelectBuffer(NEXT)->count, 81);
+    EXPECT_EQ(document.generationsDone, document.generationsBegun);
+}
+
+TEST_F(GenerationStep, GenerationDepthIsZeroWithoutAWholeGeneration)
+{
+    EXPECT_EQ(GenerationDepth(), 0);
+    PlaceComposition({Rule(10, 0, 0, 0.5f), Rule(0, 10, 0, 0.5f)});
+    ClearBuffer(NEXT);
+    EXPECT_EQ(GenerationDepth(), 0);
 }

@@ -232,7 +232,7 @@ TEST_F(SpriteGenerate, PaletteAloneReseedsAllStreamsReplacesNextAndKeepsTheRest)
     bufferSelector = 1;
     renderCursor = 40;
     ASSERT_TRUE(AllocateBuffer(NEXT, 100));
-    size_t soundsBefore = fake.sounds.size();
+    size_t soundsBefore = soundCues.size();
 
     document.Generate(GEN_PALETTE, {11, 22, 33});
     EXPECT_EQ(transformStream, 11);
@@ -248,7 +248,7 @@ TEST_F(SpriteGenerate, PaletteAloneReseedsAllStreamsReplacesNextAndKeepsTheRest)
     EXPECT_EQ(SelectBuffer(NEXT)->count, document.transformCount);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(document.transforms[i].x, transforms[i].x);
-    EXPECT_EQ(fake.sounds.size(), soundsBefore) << "no composition sound without new transforms";
+    EXPECT_EQ(soundCues.size(), soundsBefore) << "no composition sound without new transforms";
 }
 
 TEST_F(SpriteGenerate, ResetFlagResetsGrowthAndViewWithTheWindowScaleOfNow)
@@ -280,31 +280,24 @@ TEST_F(SpriteGenerate, CompositionSoundNeverRepeatsTheLastThreePicks)
         lastSounds[0] = 2;
         lastSounds[1] = 1;
         lastSounds[2] = 0;
-        fake.sounds.clear();
+        soundCues.clear();
         document.Generate(GEN_ALL);
-        ASSERT_EQ(fake.sounds.size(), 1u);
+        ASSERT_EQ(soundCues.size(), 1u);
         int32_t pick = lastSounds[0];
         EXPECT_GE(pick, 3);
         EXPECT_LE(pick, 5);
         EXPECT_EQ(lastSounds[1], 2);
         EXPECT_EQ(lastSounds[2], 1);
-        EXPECT_EQ(fake.sounds[0].effect, effectCompositions[pick]);
-        EXPECT_EQ(fake.sounds[0].volume, 80);
-        EXPECT_EQ(soundChannel, fake.sounds[0].channel);
+        EXPECT_EQ(soundCues[0].effect, effectCompositions[pick]);
+        EXPECT_EQ(soundCues[0].volume, 80);
+        EXPECT_TRUE(soundCues[0].composition);
     }
 }
 
-TEST_F(SpriteGenerate, PlayingCompositionSoundIsStoppedBeforeTheNext)
+TEST_F(SpriteGenerate, CompositionSoundHistoryKeepsThreeDistinctPicks)
 {
-    document.Generate(GEN_ALL);
-    HCHANNEL first = soundChannel;
-    document.Generate(GEN_ALL);
-    EXPECT_EQ(fake.stopped, std::vector<HCHANNEL>{first});
-    // A sound that has ended is not stopped again.
-    fake.playing.erase(soundChannel);
-    document.Generate(GEN_ALL);
-    EXPECT_EQ(fake.stopped.size(), 1u);
-    // Over many compositions the history keeps three distinct picks.
+    for (int i = 0; i < 3; ++i)
+        document.Generate(GEN_ALL);
     for (int i = 0; i < 30; ++i) {
         document.Generate(GEN_ALL);
         EXPECT_NE(lastSounds[0], lastSounds[1]);

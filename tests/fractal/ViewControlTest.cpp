@@ -1,5 +1,7 @@
 #include "tests/fractal/FractalFixture.h"
 
+#include <cmath>
+
 namespace {
 
 class ViewControl : public FractalTest {
@@ -63,7 +65,7 @@ TEST_F(ViewControl, WheelZoomsOrScalesPartsUnlessSuspended)
     }
 }
 
-TEST_F(ViewControl, WheelDownStopsAtTheLeastZoomAndUpHasNoLimit)
+TEST_F(ViewControl, WheelStopsAtTheLeastAndGreatestZoomAndComesBack)
 {
     windowScale = 0.625;
     fake.wheel = -1;
@@ -74,6 +76,52 @@ TEST_F(ViewControl, WheelDownStopsAtTheLeastZoomAndUpHasNoLimit)
     for (int i = 0; i < 300; ++i)
         ControlView(0, 0);
     EXPECT_GT(document.zoom, 1e6);
+    // Far past where the zoom would overflow the floats the drawing uses.
+    for (int i = 0; i < 5000; ++i)
+        ControlView(0, 0);
+    EXPECT_EQ(document.zoom, greatestZoom);
+    EXPECT_TRUE(std::isfinite(registry->originX));
+    fake.wheel = -1;
+    ControlView(0, 0);
+    EXPECT_DOUBLE_EQ(document.zoom, greatestZoom / 1.1);
+}
+
+TEST_F(ViewControl, CtrlWheelKeepsThePartSizeWithinItsBoundsEitherWay)
+{
+    fake.keys = {KEY_CTRL};
+    for (int wheel : {1, -1}) {
+        SCOPED_TRACE(wheel);
+        fake.wheel = wheel;
+        for (int i = 0; i < 5000; ++i)
+            ControlView(0, 0);
+        EXPECT_EQ(document.partScale, wheel > 0 ? greatestPartScale : leastPartScale);
+        EXPECT_TRUE(std::isfinite(static_cast<float>(document.partScale)));
+        EXPECT_GT(static_cast<float>(document.partScale), 0.0f);
+    }
+}
+
+TEST_F(ViewControl, BelowWindowScaleOneTheViewWorksInTheTargetsOwnUnits)
+{
+    // A 720 x 720 window shows the 960 x 960 target: mouse positions arrive in its units.
+    windowScale = 0.75;
+    document.zoom = 0.5;
+    ControlView(100, 100);
+    EXPECT_FLOAT_EQ(registry->originX, 480.0f / 0.5f) << "the pan centre sits at the target's centre";
+
+    // The wheel zooms about the target's centre: its point stays where it was.
+    float centreBefore = (480.0f / 0.5f - registry->originX) * 0.5f;
+    fake.wheel = 1;
+    ControlView(100, 100);
+    fake.wheel = 0;
+    EXPECT_NEAR((480.0f / 0.55f - registry->originX) * 0.55f, centreBefore, 1e-3);
+
+    // A drag of 40 units moves the picture 40 target pixels, as far as the shown target moved.
+    double panBefore = document.panX;
+    fake.keys = {KEY_RBUTTON};
+    ControlView(140, 100);
+    fake.keys.clear();
+    ControlView(140, 100);
+    EXPECT_NEAR((document.panX - panBefore) * document.zoom, 40.0, 1e-9);
 }
 
 TEST_F(ViewControl, OriginPutsThePanCentreAtTheMiddleOfTheScreen)

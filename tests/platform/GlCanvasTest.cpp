@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlendCase{"AdditiveWeightedByAlpha", 0xFF202020, 0x80FF0000, BLEND_ADDITIVE, {160, 32, 32, 255}},
                       BlendCase{"AdditiveOntoTransparent", 0, 0x40FFFFFF, BLEND_ADDITIVE, {64, 64, 64, 0}},
                       BlendCase{"AdditiveSaturates", 0xFFC0C0C0, 0xFFFFFFFF, BLEND_ADDITIVE, {255, 255, 255, 255}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_P(Blending, GivesExpectedPixel)
 {

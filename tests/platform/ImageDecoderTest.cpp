@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    2,
                    {1, 1, 1, 255, 2, 2, 2, 255, 3, 3, 3, 255, 4, 4, 4, 255}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_P(DecodesToRgba8, GivesEveryPixel)
 {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "app/ProgramWorld.h"
 #include "fractal/FractalReset.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
@@ -12,6 +13,7 @@
 #include "fractal/ViewControl.h"
 #include "registry/KIVO.h"
 #include "render/ColorRGBA.h"
+#include "render/Overlays.h"
 #include "render/RenderFrame.h"
 #include "render/gfxFont.h"
 #include "render/gfxSprite.h"
@@ -37,21 +39,16 @@ std::string TinyFont()
 class RenderFrameTest : public ::testing::Test {
 protected:
     FakeEngine fake;
+    ProgramWorld world;
 
     void SetUp() override
     {
-        ResetFractalGlobals();
-        engine = gfxCreate(GFX_VERSION);
-        baseWidth = baseHeight = 960.0;
-        windowScale = 1.0;
         fake.files["font.fnt"] = TinyFont();
-        registry = new KIVO();
         registry->AddGraphics("a.png", 0, 0, 0, 16, 16, 0, 0, 0);
         registry->AddGraphics("b.png", 0, 0, 0, 8, 8, 0, 0, 0);
         bigFont = new gfxFont("font.fnt");
         smallFont = new gfxFont("font.fnt");
-        renderTarget = engine->Target_Create(960, 960, false);
-        targetSprite = new gfxSprite(engine->Target_GetTexture(renderTarget), 0, 0, 960, 960);
+        ASSERT_TRUE(world.CreateTarget());
         document.zoom = 1.0;
         document.partScale = 1.0;
         document.transformCount = 2;
@@ -59,24 +56,18 @@ protected:
             document.palette[i] = {std::min(i, 255), std::min(2 * i, 255), std::min(3 * i, 255)};
     }
 
-    void TearDown() override
+    // Each frame renders on the input snapshot the recording engine gives at that moment,
+    // as the frame loop takes it.
+    bool RenderFrame()
     {
-        delete targetSprite;
-        delete smallFont;
-        delete bigFont;
-        delete registry;
-        targetSprite = nullptr;
-        smallFont = bigFont = nullptr;
-        registry = nullptr;
-        ResetFractalGlobals();
-        engine->Release();
-        engine = nullptr;
+        frameInput = FrameInput::Read(fake);
+        return ::RenderFrame();
     }
 
     // NEXT holds n parts of picture 0 with colours 0, 1, 2, ...
     void FillNext(int n, int capacity = -1)
     {
-        AllocateBuffer(NEXT, capacity < 0 ? n : capacity);
+        ASSERT_TRUE(AllocateBuffer(NEXT, capacity < 0 ? n : capacity));
         for (int i = 0; i < n; ++i)
             AppendPart(NEXT, static_cast<float>(i), 0.0f, 0, 0.0f, 1.0f, i % 256);
     }
@@ -143,7 +134,7 @@ TEST_F(RenderFrameTest, BudgetStopsDrawingButNeverBeforeOnePart)
 
 TEST_F(RenderFrameTest, PartWithUnknownPictureIsSkippedButCounted)
 {
-    AllocateBuffer(NEXT, 3);
+    ASSERT_TRUE(AllocateBuffer(NEXT, 3));
     AppendPart(NEXT, 0, 0, 0, 0, 1, 0);
     AppendPart(NEXT, 0, 0, 7, 0, 1, 0);
     AppendPart(NEXT, 0, 0, -1, 0, 1, 0);
@@ -154,7 +145,7 @@ TEST_F(RenderFrameTest, PartWithUnknownPictureIsSkippedButCounted)
 
 TEST_F(RenderFrameTest, EmptyNextClearsEveryFrameAndDrawsNothing)
 {
-    AllocateBuffer(NEXT, 4);
+    ASSERT_TRUE(AllocateBuffer(NEXT, 4));
     for (int frame = 0; frame < 3; ++frame)
         RenderFrame();
     EXPECT_EQ(TargetClears(), 3u);
@@ -262,7 +253,7 @@ TEST_F(RenderFrameTest, MaxItemsSuffixExactlyWhereGrowthStops)
     const Case cases[] = {{8388608, "Number of parts: 8388608"}, {16777216, "Number of parts: 16777216 (max items)"}};
     for (const Case& c : cases) {
         // Only the capacity counts; the array itself stays small.
-        AllocateBuffer(NEXT, 1);
+        ASSERT_TRUE(AllocateBuffer(NEXT, 1));
         SelectBuffer(NEXT)->capacity = c.capacity;
         renderCursor = 0;
         fake.keys = {KEY_TAB};

@@ -34,7 +34,7 @@ public:
     bool showHelp = false;
 
     // Reads argv[1..argc-1]. On a bad argument returns false with a one-line message.
-    bool Parse(int argc, const char* const* argv, std::string* error);
+    [[nodiscard]] bool Parse(int argc, const char* const* argv, std::string* error);
 
     static const char* Usage();
 };

@@ -10,8 +10,8 @@
 #include "fractal/RandomStreams.h"
 #include "platform/SdlEngine.h"
 #include "registry/KIVO.h"
-#include "tools/compose/ComposeOptions.h"
 #include "tools/compose/ComposeEngine.h"
+#include "tools/compose/ComposeOptions.h"
 #include "tools/compose/Composition.h"
 #include "tools/compose/PictureRenderer.h"
 
@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     SeedRuntimeRandom(options.haveRuntimeSeed ? options.runtimeSeed : static_cast<uint32_t>(std::time(nullptr)));
 
     Composition composition;
-    composition.Compose(options, &composeEngine);
+    composition.Compose(options);
     bool written = true;
     if (writeJson) {
         composition.WriteJson(out, options.writeParts);

@@ -4,12 +4,12 @@
 
 #include "app/App.h"
 #include "fractal/FrameHandler.h"
+#include "fractal/FrameHandler.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "platform/FileSearch.h"
 #include "registry/KIVO.h"
-#include "tools/compose/ComposeEngine.h"
 #include "tools/compose/ComposeOptions.h"
 
 namespace {
@@ -48,7 +48,7 @@ void WritePlacement(FILE* out, const PART& part, bool named)
 
 } // namespace
 
-void Composition::Compose(const ComposeOptions& options, ComposeEngine* composeEngine)
+void Composition::Compose(const ComposeOptions& options)
 {
     std::vector<std::string> names;
     if (options.havePictureCount) {
@@ -84,11 +84,12 @@ void Composition::Compose(const ComposeOptions& options, ComposeEngine* composeE
             break;
         // Past the automatic limit the program grows only on Tab, once the key delay has
         // passed; the generation then begins exactly as it would on screen.
-        composeEngine->tabHeld = large;
+        frameInput = FrameInput{};
+        frameInput.held[KEY_TAB] = large;
         frameTime = nextKeyTime + 1.0;
         int32_t begun = document.generationsBegun;
         BeginGeneration();
-        composeEngine->tabHeld = false;
+        frameInput = FrameInput{};
         if (document.generationsBegun == begun) {
             outOfMemory = static_cast<int64_t>(PartCapacity(NEXT)) * document.transformCount <= maxItems;
             break;

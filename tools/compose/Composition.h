@@ -10,7 +10,6 @@
 #include "fractal/RandomStreams.h"
 
 class ComposeOptions;
-class ComposeEngine;
 
 // One composition as vornaly-render makes and reports it: composed by the program's own
 // Generate with all flags and grown by its own generation step, without frame budget.
@@ -35,10 +34,10 @@ public:
     // Growth ended because a generation's array could not be allocated.
     bool outOfMemory = false;
 
-    // Composes and grows with the given options. Needs `engine` to be composeEngine; creates
+    // Composes and grows with the given options, on a null engine as `engine`; creates
     // the global registry with pictureCount pictures (or those of pix/) and leaves it,
     // the document and the part buffers in place for WriteJson.
-    void Compose(const ComposeOptions& options, ComposeEngine* composeEngine);
+    void Compose(const ComposeOptions& options);
 
     // One JSON object; with parts, every part of the last generation (the NEXT buffer).
     void WriteJson(FILE* out, bool withParts) const;

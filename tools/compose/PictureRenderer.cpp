@@ -9,13 +9,13 @@
 
 #include "app/App.h"
 #include "app/ResourceLoading.h"
+#include "fractal/PartBuffers.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "registry/KIVO.h"
-#include "render/RenderFrame.h"
+#include "render/PartDrawing.h"
 #include "render/gfxFont.h"
-#include "render/gfxSprite.h"
 
 namespace {
 
@@ -70,26 +70,30 @@ bool PictureRenderer::DrawToPng(const std::string& path, int width, int height, 
             *error = "can't load the pictures of pix/";
         } else {
             renderTarget = engine->Target_Create(width, height, false);
-            targetSprite = new gfxSprite(engine->Target_GetTexture(renderTarget), 0, 0, static_cast<float>(width),
-                                         static_cast<float>(height));
             FitView(width, height);
             renderCursor = 0;
-            const PART_BUFFER* next = SelectBuffer(NEXT);
-            do
-                RenderFrame();
-            while (renderCursor < next->count);
+            const float zoom = static_cast<float>(document.zoom);
+            // Only the parts: no overlays and no window scene.
+            if (renderTarget && engine->Gfx_BeginScene(renderTarget)) {
+                engine->Gfx_SetTransform(0, 0, 0, 0, 0, zoom, zoom);
+                engine->Gfx_Clear(0);
+                engine->Gfx_SetClipping(0, 0, width, height);
+                DrawParts(nullptr);
+                engine->Gfx_EndScene();
+            }
 
             std::vector<uint8_t> rgba;
             int w = 0, h = 0;
-            if (!engine->Target_ReadPixels(renderTarget, &rgba, &w, &h))
+            if (!renderTarget)
+                *error = "can't create a " + std::to_string(width) + "x" + std::to_string(height) + " render target";
+            else if (!engine->Target_ReadPixels(renderTarget, &rgba, &w, &h))
                 *error = "can't read the picture back";
             else if (!WritePng(path, w, h, rgba))
                 *error = "can't write '" + path + "'";
             else
                 drawn = true;
-            delete targetSprite;
-            targetSprite = nullptr;
-            engine->Target_Free(renderTarget);
+            if (renderTarget)
+                engine->Target_Free(renderTarget);
             renderTarget = 0;
         }
         delete bigFont;

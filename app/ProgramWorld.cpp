@@ -1,0 +1,61 @@
+#include "app/ProgramWorld.h"
+
+#include "app/App.h"
+#include "app/ResourceLoading.h"
+#include "fractal/FractalReset.h"
+#include "registry/KIVO.h"
+#include "render/RenderFrame.h"
+#include "render/gfxFont.h"
+#include "render/gfxSprite.h"
+
+void ResetProgram()
+{
+    delete targetSprite;
+    targetSprite = nullptr;
+    delete bigFont;
+    delete smallFont;
+    bigFont = smallFont = nullptr;
+    delete registry;
+    registry = nullptr;
+    if (engine && renderTarget)
+        engine->Target_Free(renderTarget);
+    renderTarget = 0;
+    effectColors = effectIteration = 0;
+    for (HEFFECT& effect : effectCompositions)
+        effect = 0;
+
+    ResetFractalGlobals();
+    loadedPictures = PictureSetFingerprint{};
+    dragAnchorX = dragAnchorY = 0.0f;
+
+    if (engine)
+        engine->Release();
+    engine = nullptr;
+    baseWidth = baseHeight = 960.0;
+    windowScale = 1.0;
+}
+
+ProgramWorld::ProgramWorld(int width, int height)
+{
+    ResetProgram();
+    engine = gfxCreate(GFX_VERSION);
+    baseWidth = width;
+    baseHeight = height;
+    registry = new KIVO();
+    registry->reducedRemoval = true;
+}
+
+ProgramWorld::~ProgramWorld()
+{
+    ResetProgram();
+}
+
+bool ProgramWorld::CreateTarget()
+{
+    renderTarget = engine ? engine->Target_Create(static_cast<int>(baseWidth), static_cast<int>(baseHeight), false) : 0;
+    if (!renderTarget)
+        return false;
+    targetSprite = new gfxSprite(engine->Target_GetTexture(renderTarget), 0, 0, static_cast<float>(baseWidth),
+                                 static_cast<float>(baseHeight));
+    return true;
+}

@@ -1,0 +1,270 @@
+#include "fractal/CompositionCode.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "fractal/GenerationStep.h"
+#include "fractal/PartBuffers.h"
+#include "fractal/SPRITE.h"
+
+namespace {
+
+constexpr std::string_view digits = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+// "VN" and the version.
+constexpr std::string_view head = "VN1";
+constexpr int groupCount = 11;
+constexpr int groupLength = 7;
+// Payload characters, then the check character.
+constexpr int payloadLength = groupCount * groupLength - 1;
+// Seeds, picture count and hash, generation, four doubles, shift, auto mode, padding.
+static_assert(payloadLength * 5 == 3 * 20 + 16 + 32 + 5 + 4 * 64 + 8 + 1 + 2);
+// The head and, before each group, a '-'.
+constexpr size_t textLength = head.size() + groupCount * (1 + groupLength);
+constexpr int32_t seedLimit = 1000000;
+
+// The value of a base-32 digit (either case), or -1.
+int DigitValue(char c)
+{
+    if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 'a' + 'A');
+    size_t at = digits.find(c);
+    return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
+
+// Multiplication by x in GF(32) built on x^5 + x^2 + 1.
+int TimesX(int v)
+{
+    v <<= 1;
+    return v & 32 ? v ^ 0x25 : v;
+}
+
+// Horner's rule in GF(32): the sum of value[i] * x^(n-1-i). A text is sound when the
+// sum over all its digits, the check digit last, is 0.
+class CheckSum {
+public:
+    void Add(int value) { sum = TimesX(sum) ^ value; }
+    int sum = 0;
+};
+
+class BitWriter {
+public:
+    void Put(uint64_t value, int bits)
+    {
+        for (int i = bits - 1; i >= 0; --i) {
+            pending = pending << 1 | static_cast<int>(value >> i & 1);
+            if (++pendingBits == 5) {
+                out.push_back(pending);
+                pending = pendingBits = 0;
+            }
+        }
+    }
+    std::vector<int> out;
+
+private:
+    int pending = 0;
+    int pendingBits = 0;
+};
+
+class BitReader {
+public:
+    explicit BitReader(const std::vector<int>& values) : in(values) {}
+    uint64_t Take(int bits)
+    {
+        uint64_t value = 0;
+        for (int i = 0; i < bits; ++i, ++position)
+            value = value << 1 | static_cast<uint64_t>(in[position / 5] >> (4 - position % 5) & 1);
+        return value;
+    }
+
+private:
+    const std::vector<int>& in;
+    size_t position = 0;
+};
+
+// The number of transforms a transform seed gives, as SPRITE::Generate draws it first.
+int32_t TransformCountOf(int32_t seed)
+{
+    int32_t state = 0;
+    RandomDraw(state, -seed);
+    return RandomDraw(state, 3) + 2;
+}
+
+bool Positive(double v)
+{
+    return std::isfinite(v) && v > 0;
+}
+
+std::string Describe(const PictureSetFingerprint& set)
+{
+    char hash[9];
+    std::snprintf(hash, sizeof hash, "%08X", set.hash);
+    return std::to_string(set.count) + " pictures, " + hash;
+}
+
+} // namespace
+
+std::string CompositionCode::Text() const
+{
+    BitWriter bits;
+    bits.Put(static_cast<uint32_t>(seeds.transform), 20);
+    bits.Put(static_cast<uint32_t>(seeds.mutation), 20);
+    bits.Put(static_cast<uint32_t>(seeds.palette), 20);
+    bits.Put(pictures.count, 16);
+    bits.Put(pictures.hash, 32);
+    bits.Put(static_cast<uint32_t>(generation), 5);
+    for (double v : {zoom, panX, panY, partScale})
+        bits.Put(std::bit_cast<uint64_t>(v), 64);
+    bits.Put(static_cast<uint32_t>(paletteShift), 8);
+    bits.Put(autoMode ? 1 : 0, 1);
+    bits.Put(0, 2);
+
+    std::string text(head);
+    CheckSum check;
+    for (char c : text)
+        check.Add(DigitValue(c));
+    std::vector<int>& payload = bits.out;
+    for (int v : payload)
+        check.Add(v);
+    payload.push_back(TimesX(check.sum));
+    for (size_t i = 0; i < payload.size(); ++i) {
+        if (i % groupLength == 0)
+            text += '-';
+        text += digits[payload[i]];
+    }
+    return text;
+}
+
+std::optional<CompositionCode> CompositionCode::Read(std::string_view text, std::string& error)
+{
+    if (text.empty()) {
+        error = "The code is empty";
+        return std::nullopt;
+    }
+    if (text.size() < head.size() && DigitValue(text[0]) == DigitValue(head[0]) &&
+        (text.size() < 2 || DigitValue(text[1]) == DigitValue(head[1]))) {
+        error = "The code is incomplete";
+        return std::nullopt;
+    }
+    if (text.size() < head.size() || DigitValue(text[0]) != DigitValue(head[0]) ||
+        DigitValue(text[1]) != DigitValue(head[1])) {
+        error = "This is not a Vornaly code";
+        return std::nullopt;
+    }
+    if (text[2] != head[2]) {
+        error = DigitValue(text[2]) < 0 ? "This is not a Vornaly code" : std::string("Unknown code version ") + text[2];
+        return std::nullopt;
+    }
+    if (text.size() != textLength) {
+        error = text.size() < textLength ? "The code is incomplete" : "The code is too long";
+        return std::nullopt;
+    }
+
+    CheckSum check;
+    for (size_t i = 0; i < head.size(); ++i)
+        check.Add(DigitValue(text[i]));
+    std::vector<int> payload;
+    for (size_t i = head.size(); i < text.size(); ++i) {
+        bool dash = (i - head.size()) % (groupLength + 1) == 0;
+        int value = DigitValue(text[i]);
+        if (dash != (text[i] == '-') || (!dash && value < 0)) {
+            error = "The code is mistyped at character " + std::to_string(i + 1);
+            return std::nullopt;
+        }
+        if (!dash) {
+            check.Add(value);
+            payload.push_back(value);
+        }
+    }
+    if (check.sum != 0) {
+        error = "The code is mistyped (its check character does not match)";
+        return std::nullopt;
+    }
+
+    CompositionCode code;
+    BitReader bits(payload);
+    code.seeds.transform = static_cast<int32_t>(bits.Take(20));
+    code.seeds.mutation = static_cast<int32_t>(bits.Take(20));
+    code.seeds.palette = static_cast<int32_t>(bits.Take(20));
+    code.pictures.count = static_cast<uint32_t>(bits.Take(16));
+    code.pictures.hash = static_cast<uint32_t>(bits.Take(32));
+    code.generation = static_cast<int32_t>(bits.Take(5));
+    for (double* v : {&code.zoom, &code.panX, &code.panY, &code.partScale})
+        *v = std::bit_cast<double>(bits.Take(64));
+    code.paletteShift = static_cast<int32_t>(bits.Take(8));
+    code.autoMode = bits.Take(1) != 0;
+    const bool padded = bits.Take(2) == 0;
+
+    for (int32_t seed : {code.seeds.transform, code.seeds.mutation, code.seeds.palette}) {
+        if (seed < 1 || seed > seedLimit) {
+            error = "The code has a seed out of range";
+            return std::nullopt;
+        }
+    }
+    // A generation is as deep as maxItems parts allow, and no deeper.
+    int64_t parts = 1;
+    for (int32_t g = 0; g < code.generation && parts <= maxItems; ++g)
+        parts *= TransformCountOf(code.seeds.transform);
+    if (code.generation < 1 || parts > maxItems) {
+        error = "The code has a generation out of range";
+        return std::nullopt;
+    }
+    if (!Positive(code.zoom) || !Positive(code.partScale)) {
+        error = "The code has a zoom or part size out of range";
+        return std::nullopt;
+    }
+    if (!std::isfinite(code.panX) || !std::isfinite(code.panY)) {
+        error = "The code has a view position out of range";
+        return std::nullopt;
+    }
+    if (!padded) {
+        error = "The code is not one that Vornaly writes";
+        return std::nullopt;
+    }
+    return code;
+}
+
+std::optional<CompositionCode> CompositionCode::Capture(const PictureSetFingerprint& loaded, std::string& error)
+{
+    const SPRITE& doc = document;
+    CompositionCode code;
+    code.generation = GenerationDepth();
+    code.seeds = doc.seeds;
+    if (code.generation == 0 || code.seeds.transform < 1 || code.seeds.mutation < 1 || code.seeds.palette < 1) {
+        error = "There is no composition to take a code of";
+        return std::nullopt;
+    }
+    code.pictures = loaded;
+    code.zoom = doc.zoom;
+    code.panX = doc.panX;
+    code.panY = doc.panY;
+    code.partScale = doc.partScale;
+    code.paletteShift = doc.paletteShift;
+    code.autoMode = doc.autoMode != 0;
+    return code;
+}
+
+std::string CompositionCode::Show(const PictureSetFingerprint& loaded) const
+{
+    ResetScene();
+    document.Generate(GEN_ALL, seeds);
+    int32_t reached = GrowToGeneration(generation);
+    SPRITE& doc = document;
+    doc.zoom = zoom;
+    doc.panX = panX;
+    doc.panY = panY;
+    doc.partScale = partScale;
+    doc.paletteShift = paletteShift;
+    doc.autoMode = autoMode ? 1 : 0;
+    renderCursor = 0;
+
+    std::string note;
+    if (!(loaded == pictures))
+        note = "Made with other pictures (" + Describe(pictures) + "), drawn with these (" + Describe(loaded) + ")";
+    if (reached < generation) {
+        note += note.empty() ? "" : "; ";
+        note += "grown to generation " + std::to_string(reached) + " of " + std::to_string(generation);
+    }
+    return note;
+}

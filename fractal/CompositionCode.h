@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fractal/PictureSetFingerprint.h"
+#include "fractal/RandomStreams.h"
+
+// One short text that reproduces what the window shows: the composition (its stream
+// seeds and its picture set), the generation grown, the view and the colouring.
+//
+// The text is "VN1" (the version) and eleven groups of seven characters, each group
+// after a '-': 91 characters in all. The group characters are base 32 (digits and the
+// capital letters but I, L, O and U; lower case reads as upper case) and carry, most
+// significant bit first: the transform, mutation and palette seeds (20 bits each), the
+// picture count (16) and picture hash (32), the generation (5), zoom, panX, panY and
+// partScale (the 64 bits of each double), paletteShift (8), auto mode (1) and two zero
+// bits. The last character is a check over every character before it: a weighted sum
+// in GF(32), which no single changed character and no swap of two different
+// neighbours leaves intact.
+class CompositionCode {
+public:
+    // The keyword of the PNG text chunk that carries the code of a saved picture.
+    static constexpr std::string_view pngKeyword = "Vornaly code";
+
+    // Each 1..1000000, as ReseedStreams draws them.
+    StreamSeeds seeds = {1, 1, 1};
+    // The pictures the composition was made with; count is the number of pictures.
+    PictureSetFingerprint pictures;
+    // 1.., the depth of the generation shown (1: the first generation).
+    int32_t generation = 1;
+    // Finite and above 0.
+    double zoom = 1.0;
+    // Finite.
+    double panX = 0;
+    double panY = 0;
+    // Finite and above 0.
+    double partScale = 1.0;
+    // 0..255.
+    int32_t paletteShift = 0;
+    bool autoMode = true;
+
+    // The code of what the document shows; empty with `error` set when the document
+    // shows no composition. The picture set is the one loaded now. A generation under
+    // way counts as grown: showing the code grows it in full.
+    static std::optional<CompositionCode> Capture(const PictureSetFingerprint& loaded, std::string& error);
+
+    // Reads a code. A text that is not a whole, valid code of a known version is
+    // refused with a one-line reason in `error`.
+    static std::optional<CompositionCode> Read(std::string_view text, std::string& error);
+
+    // The text of the code; Read gives this code back from it. Each field is written
+    // in its width (higher bits dropped), so values that Read would refuse, such as
+    // seed 0 or a NaN zoom, make a text that Read refuses.
+    std::string Text() const;
+
+    // Makes the document show this code as the N key would start a composition: a new
+    // scene composed from the seeds, grown to the generation, with the view and the
+    // colours of the code. Returns an empty text, or one line saying what differs: the
+    // pictures loaded are not the code's (the picture still draws, from these), or
+    // the generation could not be grown in full.
+    std::string Show(const PictureSetFingerprint& loaded) const;
+};

@@ -1,0 +1,207 @@
+#include "support/PngFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+#include <spng.h>
+
+namespace {
+
+using Context = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
+
+std::string Failure(const char* what, int code)
+{
+    return std::string(what) + ": " + spng_strerror(code);
+}
+
+bool ValidKeyword(std::string_view keyword)
+{
+    if (keyword.empty() || keyword.size() > 79 || keyword.front() == ' ' || keyword.back() == ' ')
+        return false;
+    for (size_t i = 0; i < keyword.size(); ++i) {
+        auto c = static_cast<unsigned char>(keyword[i]);
+        if (c < 32 || (c > 126 && c < 161) || (c == ' ' && keyword[i + 1] == ' '))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const std::string* PngFile::Text(std::string_view keyword) const
+{
+    for (const auto& [key, text] : texts) {
+        if (key == keyword)
+            return &text;
+    }
+    return nullptr;
+}
+
+void PngFile::SetText(std::string_view keyword, std::string_view text)
+{
+    for (auto& [key, value] : texts) {
+        if (key == keyword) {
+            value = text;
+            return;
+        }
+    }
+    texts.emplace_back(keyword, text);
+}
+
+std::vector<uint8_t> PngFile::Encode(std::string& error) const
+{
+    if (width == 0 || height == 0 || pixels.size() != static_cast<uint64_t>(width) * height * 4) {
+        error = "The picture has no pixels or not width x height of them";
+        return {};
+    }
+    std::vector<spng_text> chunks(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const auto& [keyword, text] = texts[i];
+        if (!ValidKeyword(keyword) || text.find('\0') != std::string::npos) {
+            error = "A PNG text chunk cannot hold the keyword or the text of \"" + keyword.substr(0, 79) + "\"";
+            return {};
+        }
+        std::memcpy(chunks[i].keyword, keyword.data(), keyword.size());
+        chunks[i].type = SPNG_TEXT;
+        chunks[i].length = text.size();
+        chunks[i].text = const_cast<char*>(text.data());
+    }
+
+    Context context(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
+    if (!context) {
+        error = "Out of memory for the PNG encoder";
+        return {};
+    }
+    spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr header = {};
+    header.width = width;
+    header.height = height;
+    header.bit_depth = 8;
+    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    int result = spng_set_ihdr(context.get(), &header);
+    if (result == 0 && !chunks.empty())
+        result = spng_set_text(context.get(), chunks.data(), static_cast<uint32_t>(chunks.size()));
+    if (result == 0)
+        result = spng_encode_image(context.get(), pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    if (result != 0) {
+        error = Failure("The PNG could not be encoded", result);
+        return {};
+    }
+    size_t length = 0;
+    std::unique_ptr<void, decltype(&std::free)> buffer(spng_get_png_buffer(context.get(), &length, &result), std::free);
+    if (!buffer) {
+        error = Failure("The PNG could not be encoded", result);
+        return {};
+    }
+    const auto* bytes = static_cast<const uint8_t*>(buffer.get());
+    return std::vector<uint8_t>(bytes, bytes + length);
+}
+
+bool PngFile::WriteNew(const std::string& path, std::string& error) const
+{
+    std::vector<uint8_t> bytes = Encode(error);
+    if (bytes.empty())
+        return false;
+    // O_EXCL: a file that exists, even one made a moment ago by someone else, is kept.
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (file < 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t written = write(file, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            error = path + ": " + std::strerror(written < 0 ? errno : ENOSPC);
+            close(file);
+            unlink(path.c_str());
+            return false;
+        }
+        done += static_cast<size_t>(written);
+    }
+    // Some file systems report a full disk only when the file is closed.
+    if (close(file) != 0) {
+        error = path + ": " + std::strerror(errno);
+        unlink(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<PngFile> PngFile::Decode(const void* data, size_t size, std::string& error, size_t byteLimit)
+{
+    Context context(spng_ctx_new(0), spng_ctx_free);
+    if (!context) {
+        error = "Out of memory for the PNG decoder";
+        return std::nullopt;
+    }
+    // Bounds for hostile files: chunks of at most 16 MB, 64 MB of ancillary chunks kept.
+    spng_set_chunk_limits(context.get(), size_t{1} << 24, size_t{1} << 26);
+    spng_set_crc_action(context.get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
+    int result = spng_set_png_buffer(context.get(), data, size);
+    spng_ihdr header = {};
+    if (result == 0)
+        result = spng_get_ihdr(context.get(), &header);
+    size_t length = 0;
+    if (result == 0)
+        result = spng_decoded_image_size(context.get(), SPNG_FMT_RGBA8, &length);
+    if (result != 0) {
+        error = Failure("Not a readable PNG", result);
+        return std::nullopt;
+    }
+    if (length > byteLimit) {
+        error = "The PNG is too large (" + std::to_string(header.width) + " x " + std::to_string(header.height) + ")";
+        return std::nullopt;
+    }
+    PngFile png;
+    png.width = header.width;
+    png.height = header.height;
+    png.pixels.resize(length);
+    result = spng_decode_image(context.get(), png.pixels.data(), length, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+    if (result != 0) {
+        error = Failure("The PNG is damaged", result);
+        return std::nullopt;
+    }
+    uint32_t count = 0;
+    result = spng_get_text(context.get(), nullptr, &count);
+    if (result == 0 && count > 0) {
+        std::vector<spng_text> chunks(count);
+        result = spng_get_text(context.get(), chunks.data(), &count);
+        for (uint32_t i = 0; result == 0 && i < count; ++i)
+            png.texts.emplace_back(chunks[i].keyword, std::string(chunks[i].text, chunks[i].length));
+    }
+    // A file without text chunks answers SPNG_ECHUNKAVAIL.
+    if (result != 0 && result != SPNG_ECHUNKAVAIL) {
+        error = Failure("The PNG's text chunks are damaged", result);
+        return std::nullopt;
+    }
+    return png;
+}
+
+std::optional<PngFile> PngFile::Read(const std::string& path, std::string& error, size_t byteLimit)
+{
+    std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file) {
+        error = path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t block[65536];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, file.get())) > 0)
+        bytes.insert(bytes.end(), block, block + got);
+    if (std::ferror(file.get())) {
+        error = path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::optional<PngFile> png = Decode(bytes.data(), bytes.size(), error, byteLimit);
+    if (!png)
+        error = path + ": " + error;
+    return png;
+}

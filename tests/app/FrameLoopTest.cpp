@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/App.h"
+#include "app/FrameLoop.h"
+#include "app/ProgramWorld.h"
+#include "fractal/FrameHandler.h"
+#include "fractal/SPRITE.h"
+#include "fractal/SoundCue.h"
+#include "registry/KIVO.h"
+#include "tests/fake/FakeEngine.h"
+
+namespace {
+
+class FrameLoop : public ::testing::Test {
+protected:
+    FakeEngine fake;
+    ProgramWorld world;
+
+    void SetUp() override
+    {
+        for (int i = 0; i < 6; ++i)
+            effectCompositions[i] = 101 + i;
+        effectColors = 201;
+        registry->AddGraphics("pix\\a.png", 0, 0, 0, 32, 32, 0, 0, 0);
+    }
+};
+
+} // namespace
+
+TEST_F(FrameLoop, PlaysTheCuesInOrderAndEmptiesTheQueue)
+{
+    QueueSound(7, 50);
+    QueueSound(8, 70);
+    PlaySoundCues();
+    ASSERT_EQ(fake.sounds.size(), 2u);
+    EXPECT_EQ(fake.sounds[0].effect, 7u);
+    EXPECT_EQ(fake.sounds[0].volume, 50);
+    EXPECT_EQ(fake.sounds[1].effect, 8u);
+    EXPECT_EQ(fake.sounds[1].volume, 70);
+    EXPECT_TRUE(soundCues.empty());
+    EXPECT_TRUE(fake.stopped.empty()) << "only composition sounds stop another";
+}
+
+TEST_F(FrameLoop, CompositionSoundStopsThePlayingOneAndBecomesTheSoundChannel)
+{
+    document.Generate(GEN_ALL);
+    PlaySoundCues();
+    HCHANNEL first = soundChannel;
+    ASSERT_EQ(fake.sounds.size(), 1u);
+    EXPECT_EQ(first, fake.sounds[0].channel);
+
+    document.Generate(GEN_ALL);
+    PlaySoundCues();
+    EXPECT_EQ(fake.stopped, std::vector<HCHANNEL>{first});
+    EXPECT_EQ(soundChannel, fake.sounds.back().channel);
+
+    // A sound that has ended is not stopped again.
+    fake.playing.erase(soundChannel);
+    document.Generate(GEN_ALL);
+    PlaySoundCues();
+    EXPECT_EQ(fake.stopped.size(), 1u);
+}
+
+TEST_F(FrameLoop, WithoutAnEngineTheCuesAreDropped)
+{
+    Engine* kept = engine;
+    engine = nullptr;
+    QueueSound(7, 50);
+    PlaySoundCues();
+    engine = kept;
+    EXPECT_TRUE(soundCues.empty());
+    EXPECT_TRUE(fake.sounds.empty());
+}
+
+TEST_F(FrameLoop, AFrameRunsOnTheInputOfItsStartAndPlaysWhatItQueued)
+{
+    ResetScene();
+    document.Generate(GEN_ALL, {4, 7, 1});
+    PlaySoundCues();
+    fake.sounds.clear();
+    fake.keys = {KEY_B};
+    fake.mouseX = 30;
+    fake.delta = 0.5f;
+    frameTime = 1;
+    EXPECT_FALSE(RunFrame());
+    EXPECT_TRUE(frameInput.Held(KEY_B));
+    EXPECT_EQ(frameInput.mouseX, 30.0f);
+    // B restarts the time base, then the frame adds its own delta.
+    EXPECT_NEAR(frameTime, 0.5 / framePeriod, 1e-6);
+    ASSERT_EQ(fake.sounds.size(), 1u);
+    EXPECT_EQ(fake.sounds[0].effect, effectColors);
+    EXPECT_EQ(fake.sounds[0].volume, 70);
+
+    fake.keys = {KEY_X};
+    frameTime = nextKeyTime + 1;
+    EXPECT_TRUE(RunFrame());
+}
