@@ -1,47 +1,37 @@
 #include "platform/ImageDecoder.h"
 
 #include <cstring>
-#include <memory>
+#include <optional>
+#include <string>
 
-#include <spng.h>
+#include "support/PngFile.h"
 
 namespace {
 
-constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+// The PNG signature and the start of the header chunk that must follow it: its length
+// (13) and type. The header's width and height come next, big-endian.
+constexpr uint8_t kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
 
-// Chunks other than the image data are read into memory; none the program's
-// pictures carry comes near this.
-constexpr size_t kMaxChunkBytes = size_t{1} << 24;
-
-struct ContextFree {
-    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
-};
+uint32_t BigEndian(const uint8_t* p)
+{
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
 
 } // namespace
 
 bool ImageDecoder::Decode(const std::vector<uint8_t>& bytes, Image* image)
 {
-    if (bytes.size() < sizeof kSignature || std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0)
+    if (bytes.size() < sizeof kStart + 8 || std::memcmp(bytes.data(), kStart, sizeof kStart) != 0)
         return false;
-    std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(0));
-    if (!ctx || spng_set_image_limits(ctx.get(), kMaxSide, kMaxSide) != 0 ||
-        spng_set_chunk_limits(ctx.get(), kMaxChunkBytes, kMaxChunkBytes) != 0 ||
-        spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size()) != 0)
+    uint32_t width = BigEndian(bytes.data() + 16), height = BigEndian(bytes.data() + 20);
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
         return false;
-    spng_ihdr header{};
-    if (spng_get_ihdr(ctx.get(), &header) != 0)
+    std::string error;
+    std::optional<PngFile> png = PngFile::Decode(bytes.data(), bytes.size(), error, size_t{kMaxSide} * kMaxSide * 4);
+    if (!png || png->width != width || png->height != height)
         return false;
-    if (header.width == 0 || header.height == 0 || header.width > kMaxSide || header.height > kMaxSide)
-        return false;
-    size_t size = 0;
-    if (spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size) != 0 ||
-        size != size_t{header.width} * header.height * 4)
-        return false;
-    std::vector<uint8_t> rgba(size);
-    if (spng_decode_image(ctx.get(), rgba.data(), rgba.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0)
-        return false;
-    image->width = static_cast<int>(header.width);
-    image->height = static_cast<int>(header.height);
-    image->rgba = std::move(rgba);
+    image->width = static_cast<int>(width);
+    image->height = static_cast<int>(height);
+    image->rgba = std::move(png->pixels);
     return true;
 }

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-// Decodes PNG pictures held in memory, through libspng. Only PNG is read: any other
-// format, even under a .png name, is no picture. The signature and the header's
-// size are checked before any pixel is decoded, so a file declaring more than
-// kMaxSide pixels on a side is refused at the cost of reading its header. Every
+// Decodes PNG pictures held in memory, through PngFile (libspng). Only PNG is read:
+// any other format, even under a .png name, is no picture. The signature and the
+// header's size are checked before any pixel is decoded, so a file declaring more
+// than kMaxSide pixels on a side is refused at the cost of reading its header. Every
 // colour type, bit depth and interlacing decodes; transparency chunks apply; no
 // gamma correction is made.
 class ImageDecoder {
