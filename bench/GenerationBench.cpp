@@ -21,7 +21,7 @@
 #include "registry/KIVO.h"
 #include "support/TIX.h"
 #include "tests/fractal/LiteralGrowth.h"
-#include "tools/compose/NullEngine.h"
+#include "tools/compose/ComposeEngine.h"
 
 namespace {
 
@@ -148,8 +148,8 @@ void Print(const char* name, const Run& run)
 
 int main()
 {
-    NullEngine nullEngine;
-    gfxInstall(&nullEngine);
+    ComposeEngine composeEngine;
+    gfxInstall(&composeEngine);
     engine = gfxCreate(GFX_VERSION);
     registry = new KIVO();
     for (int i = 0; i < 12; ++i)
@@ -171,6 +171,6 @@ int main()
     registry = nullptr;
     ResetFractalGlobals();
     engine->Release();
-    gfxUninstall(&nullEngine);
+    gfxUninstall(&composeEngine);
     return 0;
 }

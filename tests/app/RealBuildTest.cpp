@@ -9,6 +9,7 @@
 #include "app/App.h"
 #include "app/ResourceLoading.h"
 #include "platform/FileSearch.h"
+#include "platform/SdlEngine.h"
 #include "registry/KIVO.h"
 #include "registry/KIVO_GRAPHICS.h"
 #include "render/Overlays.h"
@@ -37,6 +38,7 @@ private:
         PrepareOffscreenGl();
         if (chdir(VORNALY_RUN_DIR) != 0)
             return std::string("no run folder ") + VORNALY_RUN_DIR;
+        gfxSetFactory(CreateSdlEngine);
         engine = gfxCreate(GFX_VERSION);
         engine->System_SetState(STATE_TITLE, "Vornaly real build test");
         engine->System_SetState(STATE_WINDOWED, true);

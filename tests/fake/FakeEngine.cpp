@@ -315,11 +315,6 @@ HTEXTURE FakeEngine::Target_GetTexture(HTARGET target)
     return TargetTexture(target);
 }
 
-bool FakeEngine::Target_ReadPixels(HTARGET, std::vector<uint8_t>*, int*, int*)
-{
-    return false;
-}
-
 HTEXTURE FakeEngine::Texture_Load(const char* name, uint32_t size, bool mipmap)
 {
     std::string bytes;

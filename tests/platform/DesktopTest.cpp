@@ -124,6 +124,7 @@ protected:
     {
         PrepareOffscreenGl();
         setenv("XDG_DATA_HOME", (folder.path / "data").c_str(), 1);
+        gfxSetFactory(CreateSdlEngine);
         sdl = dynamic_cast<SdlEngine*>(gfxCreate(GFX_VERSION));
         ASSERT_NE(sdl, nullptr);
         sdl->System_SetState(STATE_WINDOWED, true);

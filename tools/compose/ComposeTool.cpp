@@ -19,10 +19,11 @@
 #include "fractal/FractalReset.h"
 #include "fractal/RandomStreams.h"
 #include "fractal/SPRITE.h"
+#include "platform/SdlEngine.h"
 #include "registry/KIVO.h"
+#include "tools/compose/ComposeEngine.h"
 #include "tools/compose/ComposeOptions.h"
 #include "tools/compose/Composition.h"
-#include "tools/compose/NullEngine.h"
 #include "tools/compose/PictureRenderer.h"
 #include "tools/compose/PngRowWriter.h"
 #include "tools/compose/WebpAnimation.h"
@@ -131,6 +132,7 @@ bool Draw(const ComposeOptions& options, std::optional<CompositionCode>& code, s
 
 int main(int argc, char** argv)
 {
+    gfxSetFactory(CreateSdlEngine);
     ComposeOptions options;
     std::string error;
     if (!options.Parse(argc, argv, &error)) {
@@ -155,8 +157,8 @@ int main(int argc, char** argv)
         options.generations = options.code.generation - 1;
     }
 
-    NullEngine nullEngine;
-    gfxInstall(&nullEngine);
+    ComposeEngine composeEngine;
+    gfxInstall(&composeEngine);
     engine = gfxCreate(GFX_VERSION);
     SeedRuntimeRandom(options.haveRuntimeSeed ? options.runtimeSeed : static_cast<uint32_t>(std::time(nullptr)));
     Composition composition;
@@ -165,7 +167,7 @@ int main(int argc, char** argv)
     registry = nullptr;
     engine->Release();
     engine = nullptr;
-    gfxUninstall(&nullEngine);
+    gfxUninstall(&composeEngine);
 
     // The growth is done; the real engine draws what the code shows.
     std::optional<CompositionCode> code;

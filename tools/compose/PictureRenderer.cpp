@@ -52,6 +52,10 @@ bool PictureRenderer::Start(std::string& error)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     engine = gfxCreate(GFX_VERSION);
+    if (!engine) {
+        error = "no engine to draw with";
+        return false;
+    }
     started = true;
     windowScale = 1.0;
     engine->System_SetState(STATE_TITLE, "vornaly-render");

@@ -29,9 +29,9 @@ public:
     PictureRenderer& operator=(const PictureRenderer&) = delete;
     ~PictureRenderer() { Stop(); }
 
-    // Starts the real engine without a window (SDL's offscreen video driver unless one
-    // is chosen already), creates the registry and loads the pictures of pix/ and the
-    // packs of the working folder. False with a one-line message on failure.
+    // Starts the real engine (its factory registered with gfxSetFactory) without a
+    // window (SDL's offscreen video driver unless one is chosen already), creates the registry and loads the pictures
+    // of pix/ and the packs of the working folder. False with a one-line message on failure.
     [[nodiscard]] bool Start(std::string& error);
     // Lets go of the registry, the fonts and the engine; Start may follow again.
     void Stop();
