@@ -208,24 +208,35 @@ int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
 
             PictureRenderer::FitView(options.width, options.height);
             std::optional<CompositionCode> code = CompositionCode::Capture(loadedPictures, error);
-            std::string text = code ? code->Text() : "";
-            std::string path = code ? FreePath(folder, text) : "";
-            if (code)
-                code->Show(loadedPictures);
-            bool drawn = code && DrawPng(renderer, path, options.width, options.height, text, error, share(0.5), false);
-            bar.Clear();
-            if (drawn && composition.outOfMemory) {
-                drawn = false;
-                error = "growth stopped: not enough memory for the next generation";
-            }
-            if (!drawn) {
-                std::fprintf(stderr, "vornaly-render: picture %d of %d%s%s: %s\n", i + 1, count, code ? " " : "",
-                             text.c_str(), error.c_str());
+            const std::string text = code ? code->Text() : "";
+            // One line on standard error, naming the picture.
+            auto report = [&bar, i, count, &text](const std::string& what) {
+                bar.Clear();
+                std::fprintf(stderr, "vornaly-render: picture %d of %d%s%s: %s\n", i + 1, count,
+                             text.empty() ? "" : " ", text.c_str(), what.c_str());
+            };
+            if (!code) {
+                report(error);
                 ++failed;
                 continue;
             }
+            std::string note = code->Show(loadedPictures);
+            if (!note.empty())
+                report(note);
+            const std::string path = FreePath(folder, text);
+            if (!DrawPng(renderer, path, options.width, options.height, text, error, share(0.5), false)) {
+                report(error);
+                ++failed;
+                continue;
+            }
+            bar.Clear();
             std::printf("%s %s\n", text.c_str(), path.c_str());
             std::fflush(stdout);
+            // The picture is written, but not grown as far as asked.
+            if (composition.outOfMemory) {
+                report("growth stopped: not enough memory for the next generation");
+                ++failed;
+            }
         }
     }
     ResetFractalGlobals();
