@@ -4,6 +4,7 @@
 #include "app/ResourceLoading.h"
 #include "fractal/FractalReset.h"
 #include "registry/KIVO.h"
+#include "render/Overlays.h"
 #include "render/RenderFrame.h"
 #include "render/gfxFont.h"
 #include "render/gfxSprite.h"
@@ -27,6 +28,7 @@ void ResetProgram()
     ResetFractalGlobals();
     loadedPictures = PictureSetFingerprint{};
     dragAnchorX = dragAnchorY = 0.0f;
+    noPicturesText.clear();
 
     if (engine)
         engine->Release();
