@@ -72,15 +72,13 @@ void DrawOverlays()
     const float x0 = static_cast<float>(baseWidth * 0.5) * scale;
     const float bottom = static_cast<float>(baseHeight) * scale;
     if (frameInput.Held(KEY_LBUTTON)) {
-        float titleY = 180 * scale;
         float helpY = 220 * scale;
         // In a small window the help moves up, as far as it must, to end above the bottom.
         const float overflow = helpY + HelpTextHeight() - (bottom - 8);
-        if (overflow > 0) {
-            helpY = std::max(0.0f, helpY - overflow);
-            titleY = std::max(0.0f, titleY - overflow);
-        }
-        DrawShadowed(bigFont, x0, titleY, productName, 0xFFFFFF20);
+        if (overflow > 0)
+            helpY = std::max(40.0f, helpY - overflow);
+        // The title keeps its distance from the help at any window size.
+        DrawShadowed(bigFont, x0, helpY - 40, productName, 0xFFFFFF20);
         DrawShadowed(smallFont, x0, helpY, helpText, 0xFFFFFF20);
     }
     if (registry && registry->GraphicsCount() == 0 && !noPicturesText.empty())
