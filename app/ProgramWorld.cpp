@@ -4,6 +4,7 @@
 #include "app/ResourceLoading.h"
 #include "fractal/FractalReset.h"
 #include "registry/KIVO.h"
+#include "render/Notice.h"
 #include "render/Overlays.h"
 #include "render/RenderFrame.h"
 #include "render/gfxFont.h"
@@ -29,6 +30,7 @@ void ResetProgram()
     loadedPictures = PictureSetFingerprint{};
     dragAnchorX = dragAnchorY = 0.0f;
     noPicturesText.clear();
+    ClearNotice();
 
     if (engine)
         engine->Release();
