@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/App.h"
+#include "app/ProgramWorld.h"
 #include "fractal/FractalReset.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/GenerationStep.h"
@@ -150,8 +151,7 @@ int main()
 {
     ComposeEngine composeEngine;
     gfxInstall(&composeEngine);
-    engine = gfxCreate(GFX_VERSION);
-    registry = new KIVO();
+    ProgramWorld world;
     for (int i = 0; i < 12; ++i)
         registry->AddGraphics("picture", 0, 0, 0, 1, 1, 0, 0, 0);
 
@@ -167,10 +167,6 @@ int main()
     std::printf("peak resident memory: %.1f MB (parts: 24 bytes; 2^24 + 2^23 parts = 576 MB)\n",
                 static_cast<double>(usage.ru_maxrss) / 1024.0);
 
-    delete registry;
-    registry = nullptr;
-    ResetFractalGlobals();
-    engine->Release();
     gfxUninstall(&composeEngine);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <stb/stb_image_write.h>
 
 #include "app/App.h"
+#include "app/ProgramWorld.h"
 #include "app/ResourceLoading.h"
 #include "platform/FileSearch.h"
 #include "platform/SdlEngine.h"
@@ -39,14 +40,15 @@ private:
         if (chdir(VORNALY_RUN_DIR) != 0)
             return std::string("no run folder ") + VORNALY_RUN_DIR;
         gfxSetFactory(CreateSdlEngine);
-        engine = gfxCreate(GFX_VERSION);
+        // The world lives as long as the test program: the engine, its window and the
+        // registry are made once.
+        static ProgramWorld world(64, 64);
         engine->System_SetState(STATE_TITLE, "Vornaly real build test");
         engine->System_SetState(STATE_WINDOWED, true);
         engine->System_SetState(STATE_SCREENWIDTH, 64);
         engine->System_SetState(STATE_SCREENHEIGHT, 64);
         if (!engine->System_Initiate())
             return std::string("the engine did not start: ") + engine->System_GetErrorMessage();
-        registry = new KIVO();
         engine->Resource_AttachPack("Graphics.paq");
         graphicsFailed = LoadGraphics();
         engine->Resource_AttachPack("Sound.paq");
