@@ -5,6 +5,7 @@
 #include "app/WindowCommands.h"
 #include "fractal/FractalReset.h"
 #include "registry/KIVO.h"
+#include "render/Notice.h"
 #include "render/Overlays.h"
 #include "render/RenderFrame.h"
 #include "render/gfxFont.h"
@@ -31,6 +32,8 @@ void ResetProgram()
     ResetWindowCommands();
     shownCode.clear();
     dragAnchorX = dragAnchorY = 0.0f;
+    noPicturesText.clear();
+    ClearNotice();
 
     if (engine)
         engine->Release();

@@ -1,7 +1,8 @@
 #pragma once
 
 // Puts every global of the program back to its state at program load: the application
-// state, the fractal engine's and the renderer's. What the globals own is given back
+// state, the loaded pictures' fingerprint, the fractal engine's and the renderer's
+// (overlays and notice included). What the globals own is given back
 // first, while the engine still lives: the target sprite, the fonts and the registry are
 // deleted, the render target is freed, and the engine reference is released.
 void ResetProgram();

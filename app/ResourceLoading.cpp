@@ -40,6 +40,33 @@ KIVO_GRAPHICS* RegisterPicture(const char* name, HTEXTURE texture, int counter)
     return picture;
 }
 
+void ReportFile(const char* name, const char* why)
+{
+    if (engine)
+        engine->System_Log("vornaly: %s: %s\n", name, why);
+}
+
+bool FontUsable(const gfxFont* font, const char* description)
+{
+    if (!font) {
+        ReportFile(description, "no memory for the font");
+        return false;
+    }
+    if (!font->texture) {
+        ReportFile(description, "missing, or its atlas picture cannot be loaded");
+        return false;
+    }
+    for (const char* range : {"09", "AZ", "az"}) {
+        for (int code = range[0]; code <= range[1]; ++code) {
+            if (!font->glyphs[code]) {
+                ReportFile(description, "has no glyph for every letter and digit");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool LoadGraphics()
 {
     if (!engine || !registry)
@@ -63,8 +90,10 @@ bool LoadGraphics()
         if (!entry.isDirectory) {
             std::string path = "pix\\" + entry.name;
             HTEXTURE texture = engine->Texture_Load(path.c_str(), 0, true);
-            if (!RegisterPicture(entry.name.c_str(), texture, counter))
+            if (!RegisterPicture(entry.name.c_str(), texture, counter)) {
+                ReportFile(path.c_str(), "not a picture that can be loaded (a PNG of at most 8192 x 8192)");
                 return true;
+            }
             AddToFingerprint(entry.name, path.c_str());
         }
         ++counter;
@@ -88,8 +117,10 @@ bool LoadSounds()
     };
     for (const Effect& effect : effects) {
         *effect.handle = engine->Effect_Load(effect.name, 0);
-        if (*effect.handle == 0)
+        if (*effect.handle == 0) {
+            ReportFile(effect.name, "missing, or not a sound that can be played");
             return true;
+        }
     }
     return false;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "fractal/PictureSetFingerprint.h"
+
+class gfxFont;
 #include "platform/Engine.h"
 
 class KIVO_GRAPHICS;
@@ -21,6 +23,14 @@ extern PictureSetFingerprint loadedPictures;
 // additive when counter is even and alpha-blended when it is odd. Null when the
 // registry refuses it or the texture is 0 (the entry, if made, stays).
 KIVO_GRAPHICS* RegisterPicture(const char* name, HTEXTURE texture, int counter);
+
+// Says on standard error, through the engine's log, which file failed and why:
+// "vornaly: <name>: <why>".
+void ReportFile(const char* name, const char* why);
+
+// True when the font has its atlas and the glyphs of every letter and digit; the
+// description named is reported when not.
+[[nodiscard]] bool FontUsable(const gfxFont* font, const char* description);
 
 // Loads the eight sound effects into effectColors, effectIteration and
 // effectCompositions. True when one cannot be loaded; the effects after it are not.

@@ -10,6 +10,7 @@
 #include "fractal/RandomStreams.h"
 #include "fractal/SPRITE.h"
 #include "registry/KIVO.h"
+#include "render/Overlays.h"
 #include "render/RenderFrame.h"
 #include "render/gfxSprite.h"
 
@@ -59,13 +60,25 @@ bool StartUp()
     registry = new KIVO();
     registry->reducedRemoval = true;
 
-    engine->Resource_AttachPack("Graphics.paq");
-    if (LoadGraphics()) {
+    // The title, help and part count need the pack's fonts: without them the program
+    // would run mute, so a missing or unusable font is a failed load like a picture.
+    bool graphicsPack = engine->Resource_AttachPack("Graphics.paq");
+    if (!graphicsPack)
+        ReportFile("Graphics.paq", "missing, or not a pack that can be read");
+    if (LoadGraphics() || !graphicsPack || !FontUsable(bigFont, "graphics\\font.fnt") ||
+        !FontUsable(smallFont, "graphics\\fontsmall.fnt")) {
         ShowError("Can't load graphics.", MB_ICON_ERROR);
         return false;
     }
     LoadUserPictures();
-    engine->Resource_AttachPack("Sound.paq");
+    // Drawn as a format: a per cent sign in the folder's name is doubled.
+    std::string folder;
+    for (char c : UserPictureFolder())
+        folder += c == '%' ? std::string("%%") : std::string(1, c);
+    noPicturesText = "No pictures yet: put PNG files into pix/ beside the program, or into\n" + folder +
+                     ", or drop them onto this window.";
+    if (!engine->Resource_AttachPack("Sound.paq"))
+        ReportFile("Sound.paq", "missing, or not a pack that can be read");
     if (LoadSounds()) {
         ShowError("Can't load sounds.", MB_ICON_ERROR);
         return false;

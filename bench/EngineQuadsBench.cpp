@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/SdlEngine.h"
 
 #include <stb/stb_image_write.h>
 
@@ -155,6 +156,7 @@ int main(int argc, char** argv)
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 
+    gfxSetFactory(CreateSdlEngine);
     Engine* engine = gfxCreate(GFX_VERSION);
     engine->System_SetState(STATE_TITLE, "bench_engine_quads");
     engine->System_SetState(STATE_WINDOWED, true);

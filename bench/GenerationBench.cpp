@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/App.h"
+#include "app/ProgramWorld.h"
 #include "fractal/FractalReset.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/GenerationStep.h"
@@ -21,7 +22,7 @@
 #include "registry/KIVO.h"
 #include "support/TIX.h"
 #include "tests/fractal/LiteralGrowth.h"
-#include "tools/compose/NullEngine.h"
+#include "tools/compose/ComposeEngine.h"
 
 namespace {
 
@@ -148,10 +149,9 @@ void Print(const char* name, const Run& run)
 
 int main()
 {
-    NullEngine nullEngine;
-    gfxInstall(&nullEngine);
-    engine = gfxCreate(GFX_VERSION);
-    registry = new KIVO();
+    ComposeEngine composeEngine;
+    gfxInstall(&composeEngine);
+    ProgramWorld world;
     for (int i = 0; i < 12; ++i)
         registry->AddGraphics("picture", 0, 0, 0, 1, 1, 0, 0, 0);
 
@@ -167,10 +167,6 @@ int main()
     std::printf("peak resident memory: %.1f MB (parts: 24 bytes; 2^24 + 2^23 parts = 576 MB)\n",
                 static_cast<double>(usage.ru_maxrss) / 1024.0);
 
-    delete registry;
-    registry = nullptr;
-    ResetFractalGlobals();
-    engine->Release();
-    gfxUninstall(&nullEngine);
+    gfxUninstall(&composeEngine);
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
+#include "platform/SdlEngine.h"
 #include "registry/KIVO.h"
 #include "render/RenderFrame.h"
 #include "render/gfxSprite.h"
@@ -96,6 +97,7 @@ int main()
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    gfxSetFactory(CreateSdlEngine);
     ProgramWorld world;
     engine->System_SetState(STATE_TITLE, "bench_render");
     engine->System_SetState(STATE_WINDOWED, true);

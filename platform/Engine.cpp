@@ -1,10 +1,9 @@
 #include "platform/Engine.h"
 
-#include "platform/SdlEngine.h"
-
 namespace {
 Engine* current = nullptr;
 bool installed = false;
+Engine* (*factory)() = nullptr;
 } // namespace
 
 void Engine::Release()
@@ -22,10 +21,17 @@ Engine* gfxCreate(int version)
 {
     if (version != GFX_VERSION)
         return nullptr;
+    if (!current && factory)
+        current = factory();
     if (!current)
-        current = CreateSdlEngine();
+        return nullptr;
     current->AddRef();
     return current;
+}
+
+void gfxSetFactory(Engine* (*newFactory)())
+{
+    factory = newFactory;
 }
 
 void gfxInstall(Engine* engine)

@@ -167,9 +167,14 @@ private:
     int refs = 0;
 };
 
-// Takes a reference to the one engine, creating the real one when none exists.
-// Gives null for any other interface version.
+// Takes a reference to the one engine. When none is installed or alive, the factory
+// that the program registered creates it; without a factory, or for any other
+// interface version, the result is null.
 Engine* gfxCreate(int version);
+
+// Registers how gfxCreate makes the real engine; a program calls it once before it
+// starts (null removes it). The engine library itself knows no real engine.
+void gfxSetFactory(Engine* (*factory)());
 
 // Makes gfxCreate hand out this engine (a test double) until it is uninstalled.
 void gfxInstall(Engine* engine);

@@ -1,25 +1,27 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <unordered_map>
 #include <memory>
 #include <string>
 
 #include "platform/Engine.h"
 
-struct SDL_Window;
-class QuadBatch;
+class GlCanvas;
 class ResourcePacks;
+class SdlInput;
+class SdlWindow;
 class SoundBank;
 
 // The real engine on SDL2, OpenGL 3.3 core, SDL2_mixer and PhysicsFS. It deletes
 // itself when its last reference is given back.
 Engine* CreateSdlEngine();
 
-// The engine behind CreateSdlEngine. Textures are kept premultiplied by alpha, and so
-// are render targets: drawing a target's texture with alpha blending reproduces its
-// pixels exactly. Target_ReadPixels returns those premultiplied pixels.
+// The engine behind CreateSdlEngine, a composition of parts that each do one job:
+// SdlWindow (window, GL context, message boxes), FramePacer (the frame loop's timing),
+// SdlInput (keys, mouse, wheel), GlCanvas (textures, render targets, scenes),
+// ResourcePacks (files) and SoundBank (sound). Textures are kept premultiplied by
+// alpha, and so are render targets: drawing a target's texture with alpha blending
+// reproduces its pixels exactly. Target_ReadPixels returns those premultiplied pixels.
 class SdlEngine : public Engine {
 public:
     SdlEngine();
@@ -96,66 +98,18 @@ protected:
     void OnLastRelease() override;
 
 private:
-    struct Texture {
-        unsigned id = 0;
-        int width = 0, height = 0;
-        // The render target showing through this texture; 0 for a loaded image.
-        HTARGET target = 0;
-    };
-    struct Target {
-        unsigned framebuffer = 0;
-        HTEXTURE texture = 0;
-        int width = 0, height = 0;
-    };
-
     bool Fail(const std::string& message);
-    void FreeGraphics();
     bool LoadBytes(const char* name, uint32_t size, std::vector<uint8_t>* bytes);
-    // Size of the current destination in its own pixels, and in GL pixels.
-    void SceneSize(int* width, int* height, int* glWidth, int* glHeight) const;
-    void ApplyClipping();
-    bool OpenVideo();
 
-    // States set before System_Initiate.
     gfxCallback frameFunc = nullptr;
     gfxCallback renderFunc = nullptr;
-    std::string title = "Vornaly";
-    int screenWidth = 800, screenHeight = 600;
-    bool windowed = true;
     int framesPerSecond = 0;
-
+    float delta = 0;
     std::string errorMessage;
-    bool videoOpen = false;
-    SDL_Window* window = nullptr;
-    void* glContext = nullptr;
-    std::unique_ptr<QuadBatch> batch;
+
+    std::unique_ptr<SdlWindow> window;
+    std::unique_ptr<SdlInput> input;
+    std::unique_ptr<GlCanvas> canvas;
     std::unique_ptr<ResourcePacks> packs;
     std::unique_ptr<SoundBank> sounds;
-
-    uint32_t nextHandle = 1;
-    // Looked up once per quad drawn.
-    std::unordered_map<HTEXTURE, Texture> textures;
-    std::unordered_map<HTARGET, Target> targets;
-
-    // Scene state.
-    bool inScene = false;
-    HTARGET sceneTarget = 0;
-    bool screenDrawn = false;
-    int clipX = 0, clipY = 0, clipW = 0, clipH = 0;
-
-    // Input state; key codes index the arrays.
-    std::array<bool, 256> keysHeld{};
-    std::array<bool, 256> keysPressed{};
-    std::array<bool, 256> keysLatched{};
-    // Left and right Shift, Ctrl and Alt, each pair behind one key code.
-    std::array<bool, 6> modifierSides{};
-    float mouseX = 0, mouseY = 0;
-    bool mouseOver = false;
-    int wheelPending = 0;
-    int wheel = 0;
-    // Paths of the files dropped onto the window: since the last pump, and in the last frame.
-    std::vector<std::string> droppedPending;
-    std::vector<std::string> dropped;
-
-    float delta = 0;
 };

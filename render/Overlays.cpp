@@ -1,5 +1,6 @@
 #include "render/Overlays.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/App.h"
@@ -7,6 +8,7 @@
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "render/Notice.h"
+#include "registry/KIVO.h"
 #include "render/gfxFont.h"
 
 std::string shownCode;
@@ -53,15 +55,38 @@ void DrawShadowed(gfxFont* font, float x, float y, const char* text, uint32_t co
     font->RenderFormatted(x, y, 2, text);
 }
 
+// Height of the help text in the small font.
+float HelpTextHeight()
+{
+    int lines = 1;
+    for (const char* c = helpText; *c; ++c)
+        lines += *c == '\n';
+    return static_cast<float>(lines) * smallFont->lineHeight;
+}
+
 } // namespace
+
+std::string noPicturesText;
 
 void DrawOverlays()
 {
-    const float x0 = static_cast<float>(baseWidth * 0.5);
+    // The overlays are drawn in window pixels at the fonts' own size, so that text stays
+    // sharp in a window smaller than the logical screen; their places scale with it.
+    const float scale = static_cast<float>(windowScale);
+    const float x0 = static_cast<float>(baseWidth * 0.5) * scale;
+    const float bottom = static_cast<float>(baseHeight) * scale;
     if (frameInput.Held(KEY_LBUTTON)) {
-        DrawShadowed(bigFont, x0, 180, productName, 0xFFFFFF20);
-        DrawShadowed(smallFont, x0, 220, helpText, 0xFFFFFF20);
+        float helpY = 220 * scale;
+        // In a small window the help moves up, as far as it must, to end above the bottom.
+        const float overflow = helpY + HelpTextHeight() - (bottom - 8);
+        if (overflow > 0)
+            helpY = std::max(40.0f, helpY - overflow);
+        // The title keeps its distance from the help at any window size.
+        DrawShadowed(bigFont, x0, helpY - 40, productName, 0xFFFFFF20);
+        DrawShadowed(smallFont, x0, helpY, helpText, 0xFFFFFF20);
     }
+    if (registry && registry->GraphicsCount() == 0 && !noPicturesText.empty())
+        DrawShadowed(smallFont, x0, bottom * 0.5f - 20, noPicturesText.c_str(), 0xFFFFFFFF);
 
     PART_BUFFER* next = SelectBuffer(NEXT);
     if (frameInput.Held(KEY_TAB) || frameInput.Held(KEY_I) || next->capacity > renderCursor)
@@ -73,10 +98,18 @@ void DrawOverlays()
         bool atLimit = static_cast<int64_t>(next->capacity) * document.transformCount > maxParts;
         std::snprintf(text, sizeof text, atLimit ? "Number of parts: %ld (max items)" : "Number of parts: %ld",
                       static_cast<long>(capacity));
-        DrawShadowed(smallFont, x0, 50, text, 0xFFFFFFFF);
-        if (!shownCode.empty())
-            DrawShadowed(smallFont, x0, 50 + codeLineGap, shownCode.c_str(), 0xFFFFFFFF);
+        DrawShadowed(smallFont, x0, 50 * scale, text, 0xFFFFFFFF);
+        if (!shownCode.empty()) {
+            std::string code = shownCode;
+            // In a window too narrow for it the code breaks after the dash nearest its middle.
+            if (smallFont->GetStringWidth(code.c_str()) > static_cast<float>(baseWidth) * scale - 16) {
+                size_t dash = code.find('-', code.size() / 2 - 4);
+                if (dash != std::string::npos)
+                    code.insert(dash + 1, "\n");
+            }
+            DrawShadowed(smallFont, x0, (50 + codeLineGap) * scale, code.c_str(), 0xFFFFFFFF);
+        }
     }
     if (const char* notice = NoticeForThisFrame())
-        DrawShadowed(smallFont, x0, static_cast<float>(baseHeight) - 60, notice, 0xFFFFFFFF);
+        DrawShadowed(smallFont, x0, bottom - 60 * scale, notice, 0xFFFFFFFF);
 }

@@ -49,6 +49,8 @@ bool RenderFrame()
         dragAnchorX = mouseX;
         dragAnchorY = mouseY;
     }
+    if (windowScale != 1.0)
+        engine->Gfx_SetTransform(0, 0, 0, 0, 0, 1.0f, 1.0f);
     DrawOverlays();
     engine->Gfx_EndScene();
     return false;

@@ -7,8 +7,10 @@
 #include <stb/stb_image_write.h>
 
 #include "app/App.h"
+#include "app/ProgramWorld.h"
 #include "app/ResourceLoading.h"
 #include "platform/FileSearch.h"
+#include "platform/SdlEngine.h"
 #include "registry/KIVO.h"
 #include "registry/KIVO_GRAPHICS.h"
 #include "render/Overlays.h"
@@ -37,14 +39,16 @@ private:
         PrepareOffscreenGl();
         if (chdir(VORNALY_RUN_DIR) != 0)
             return std::string("no run folder ") + VORNALY_RUN_DIR;
-        engine = gfxCreate(GFX_VERSION);
+        gfxSetFactory(CreateSdlEngine);
+        // The world lives as long as the test program: the engine, its window and the
+        // registry are made once.
+        static ProgramWorld world(64, 64);
         engine->System_SetState(STATE_TITLE, "Vornaly real build test");
         engine->System_SetState(STATE_WINDOWED, true);
         engine->System_SetState(STATE_SCREENWIDTH, 64);
         engine->System_SetState(STATE_SCREENHEIGHT, 64);
         if (!engine->System_Initiate())
             return std::string("the engine did not start: ") + engine->System_GetErrorMessage();
-        registry = new KIVO();
         engine->Resource_AttachPack("Graphics.paq");
         graphicsFailed = LoadGraphics();
         engine->Resource_AttachPack("Sound.paq");

@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/ProgramWorld.h"
+#include "support/PngFile.h"
 #include "app/Startup.h"
 #include "registry/KIVO.h"
 #include "render/gfxFont.h"
@@ -16,7 +17,32 @@ namespace {
 const char* const soundNames[] = {"sound\\one.mp3", "sound\\iter.mp3", "sound\\a1.mp3", "sound\\a2.mp3",
                                   "sound\\a3.mp3",  "sound\\a4.mp3",   "sound\\a5.mp3", "sound\\a6.mp3"};
 
-// A machine on which everything loads: no pictures, all eight sounds.
+// A font description with a glyph for every letter and digit on the atlas `bitmap`.
+std::string FontDescription(const char* bitmap)
+{
+    std::string description = std::string("[GFXFONT]\nBitmap = ") + bitmap + "\n";
+    for (const char* range : {"09", "AZ", "az"}) {
+        for (int code = range[0]; code <= range[1]; ++code) {
+            char line[64];
+            std::snprintf(line, sizeof line, "Char=%x,0,0,4,8,0,0\n", code);
+            description += line;
+        }
+    }
+    return description;
+}
+
+// The bytes of an 8 x 8 PNG.
+std::string AtlasPng()
+{
+    PngFile png;
+    png.width = png.height = 8;
+    png.pixels.assign(8 * 8 * 4, 255);
+    std::string error;
+    std::vector<uint8_t> bytes = png.Encode(error);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A machine on which everything loads: no pictures, both fonts, all eight sounds.
 class StartupTest : public ::testing::Test {
 protected:
     FakeEngine fake;
@@ -28,6 +54,9 @@ protected:
         fake.scriptedSearch = true;
         for (const char* name : soundNames)
             fake.files[name] = "mp3";
+        fake.files["graphics\\font.fnt"] = FontDescription("font.png");
+        fake.files["graphics\\fontsmall.fnt"] = FontDescription("fontsmall.png");
+        fake.files["graphics\\font.png"] = fake.files["graphics\\fontsmall.png"] = AtlasPng();
         fake.maxFrames = 2;
     }
 
@@ -80,6 +109,7 @@ TEST_F(StartupTest, WindowSizeFollowsTheDesktop)
         FakeEngine local;
         local.scriptedSearch = true;
         local.files = fake.files;
+        local.packsAvailable = fake.packsAvailable;
         local.maxFrames = 1;
         local.desktopWidth = c.desktopWidth;
         local.desktopHeight = c.desktopHeight;
@@ -119,17 +149,28 @@ TEST_F(StartupTest, FailuresShowOneMessageAndShutDown)
         const char* text;
         int style;
         bool soundPackAttached;
+        // Named, with the reason, on standard error through the engine's log.
+        const char* logged;
     };
     const Case cases[] = {
-        {"engine", [](FakeEngine& f) { f.initiateFails = true; }, "No display.", MB_ICON_ERROR | MB_SYSTEM_MODAL,
-         false},
+        {"engine", [](FakeEngine& f) { f.initiateFails = true; }, "No display.", MB_ICON_ERROR | MB_SYSTEM_MODAL, false,
+         nullptr},
         {"graphics",
          [](FakeEngine& f) {
              f.searchResult = {{"broken.png", false}};
              f.files["pix\\broken.png"] = "not a png";
          },
-         "Can't load graphics.", MB_ICON_ERROR, false},
-        {"sounds", [](FakeEngine& f) { f.files.erase("sound\\a4.mp3"); }, "Can't load sounds.", MB_ICON_ERROR, true},
+         "Can't load graphics.", MB_ICON_ERROR, false, "pix\\broken.png"},
+        {"sounds", [](FakeEngine& f) { f.files.erase("sound\\a4.mp3"); }, "Can't load sounds.", MB_ICON_ERROR, true,
+         "sound\\a4.mp3"},
+        {"graphics pack", [](FakeEngine& f) { f.packsAvailable.erase("Graphics.paq"); }, "Can't load graphics.",
+         MB_ICON_ERROR, false, "Graphics.paq"},
+        {"font description", [](FakeEngine& f) { f.files.erase("graphics\\fontsmall.fnt"); }, "Can't load graphics.",
+         MB_ICON_ERROR, false, "graphics\\fontsmall.fnt"},
+        {"font atlas", [](FakeEngine& f) { f.files["graphics\\font.png"] = "not a png"; }, "Can't load graphics.",
+         MB_ICON_ERROR, false, "graphics\\font.fnt"},
+        {"font without digits", [](FakeEngine& f) { f.files["graphics\\font.fnt"] = "[GFXFONT]\nBitmap = font.png\n"; },
+         "Can't load graphics.", MB_ICON_ERROR, false, "graphics\\font.fnt"},
     };
     for (const Case& c : cases) {
         FakeEngine local;
@@ -150,6 +191,12 @@ TEST_F(StartupTest, FailuresShowOneMessageAndShutDown)
         for (const std::string& pack : local.attachedPacks)
             soundPack |= pack == "Sound.paq";
         EXPECT_EQ(soundPack, c.soundPackAttached);
+        if (c.logged) {
+            bool named = false;
+            for (const std::string& line : local.logLines)
+                named |= line.find(c.logged) != std::string::npos;
+            EXPECT_TRUE(named) << c.logged << " is not named on standard error";
+        }
         ResetProgram();
         EXPECT_EQ(local.RefCount(), 0);
     }

@@ -16,7 +16,8 @@
 #include "registry/KIVO.h"
 #include "render/Notice.h"
 #include "render/gfxSprite.h"
-#include "tests/app/ProgramState.h"
+#include "app/ProgramWorld.h"
+#include "app/ResourceLoading.h"
 #include "tests/fake/FakeEngine.h"
 
 #include <stb/stb_image_write.h>
@@ -37,7 +38,7 @@ protected:
         userFolder = root / "data" / "vornaly" / "pix";
         fs::create_directories(root / "desk");
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-        state = std::make_unique<ProgramState>(&fake);
+        state = std::make_unique<ProgramWorld>();
     }
     void TearDown() override
     {
@@ -83,7 +84,7 @@ protected:
     }
 
     FakeEngine fake;
-    std::unique_ptr<ProgramState> state;
+    std::unique_ptr<ProgramWorld> state;
     fs::path root;
     fs::path userFolder;
 };

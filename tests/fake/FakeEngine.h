@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/NullEngine.h"
 
 // A recording engine for tests. Constructing one installs it, so gfxCreate hands it
 // out, and makes it the clock of every stopwatch; destroying it undoes both.
 // Input, clock, desktop and answers are scripted through the public fields; every
-// effect the program has on the engine is recorded in them too.
-class FakeEngine : public Engine {
+// effect the program has on the engine is recorded in them too. Read-back pixels are
+// one scripted colour, and the owner keeps the engine when the last reference is given
+// back.
+class FakeEngine : public NullEngine {
 public:
     struct Quad {
         gfxQuad quad;
@@ -156,9 +158,6 @@ public:
     void Texture_Free(HTEXTURE texture) override;
     int Texture_GetWidth(HTEXTURE texture, bool imageSize) override;
     int Texture_GetHeight(HTEXTURE texture, bool imageSize) override;
-
-protected:
-    void OnLastRelease() override {}
 
 private:
     bool ReadFile(const char* name, std::string* bytes) const;

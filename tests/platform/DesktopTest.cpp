@@ -15,7 +15,7 @@
 #include "registry/KIVO.h"
 #include "render/Notice.h"
 #include "render/gfxSprite.h"
-#include "tests/app/ProgramState.h"
+#include "app/ProgramWorld.h"
 #include "tests/platform/OffscreenGl.h"
 #include "tests/platform/TempFolder.h"
 
@@ -124,13 +124,14 @@ protected:
     {
         PrepareOffscreenGl();
         setenv("XDG_DATA_HOME", (folder.path / "data").c_str(), 1);
+        gfxSetFactory(CreateSdlEngine);
         sdl = dynamic_cast<SdlEngine*>(gfxCreate(GFX_VERSION));
         ASSERT_NE(sdl, nullptr);
         sdl->System_SetState(STATE_WINDOWED, true);
         sdl->System_SetState(STATE_SCREENWIDTH, 64);
         sdl->System_SetState(STATE_SCREENHEIGHT, 48);
         ASSERT_TRUE(sdl->System_Initiate()) << sdl->System_GetErrorMessage();
-        state = std::make_unique<ProgramState>(sdl);
+        state = std::make_unique<ProgramWorld>();
     }
     void TearDown() override
     {
@@ -143,7 +144,7 @@ protected:
 
     TempFolder folder;
     SdlEngine* sdl = nullptr;
-    std::unique_ptr<ProgramState> state;
+    std::unique_ptr<ProgramWorld> state;
 };
 
 TEST_F(Drop, DroppedPathsAreHandedToOneFrameInOrder)

@@ -1,16 +1,17 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
-#include <stdlib.h>
 
-// A fresh temporary folder that is the working folder while the object lives; it is
-// removed with everything in it afterwards.
+// A temporary working folder, entered for the test and left afterwards.
 class TempFolder {
 public:
     TempFolder()

@@ -277,3 +277,65 @@ TEST_F(RenderFrameTest, PartCountShowsTheCodeOnASecondLine)
     const auto screen = fake.QuadsInto(0);
     EXPECT_GT(screen.back().quad.v[0].y, screen[1].quad.v[0].y + 10) << "the code sits under the count";
 }
+
+TEST_F(RenderFrameTest, ACodeTooWideForTheWindowBreaksAfterADashAndStaysInside)
+{
+    FillNext(2);
+    windowScale = 0.5;
+    // The test font's glyphs are 4 pixels wide: 123 characters do not fit 480 pixels.
+    shownCode = "VN1";
+    for (int i = 0; i < 15; ++i)
+        shownCode += "-ABCDEFG";
+    fake.keys = {KEY_I};
+    RenderFrame();
+    auto quads = fake.QuadsInto(0);
+    float left = 1e9f, right = -1e9f;
+    float lowest = 0;
+    for (size_t i = 1; i < quads.size(); ++i) {
+        for (const gfxVertex& v : quads[i].quad.v) {
+            left = std::min(left, v.x);
+            right = std::max(right, v.x);
+            lowest = std::max(lowest, v.y);
+        }
+    }
+    EXPECT_GE(left, 0.0f);
+    EXPECT_LE(right, 480.0f);
+    EXPECT_GT(lowest, (50 + 2 * 20) * 0.5f) << "two lines of code under the count";
+}
+
+TEST_F(RenderFrameTest, BelowWindowScaleOneTextIsDrawnAtTheFontsOwnSizeInWindowPixels)
+{
+    windowScale = 0.75;
+    fake.keys = {KEY_LBUTTON};
+    RenderFrame();
+    auto quads = fake.QuadsInto(0);
+    ASSERT_GT(quads.size(), 1u);
+    // The target is shown at the window scale; every glyph after it at scale 1.
+    EXPECT_EQ(quads[0].scale, 0.75f);
+    float left = 1e9f, right = -1e9f, lowest = 0;
+    for (size_t i = 1; i < quads.size(); ++i) {
+        EXPECT_EQ(quads[i].scale, 1.0f);
+        for (const gfxVertex& v : quads[i].quad.v) {
+            left = std::min(left, v.x);
+            right = std::max(right, v.x);
+            lowest = std::max(lowest, v.y);
+        }
+    }
+    // Centred in the 720-pixel window, and the help ends inside it.
+    EXPECT_NEAR((left + right) * 0.5f, 360.0f, 2.0f);
+    EXPECT_LE(lowest, 720.0f);
+}
+
+TEST_F(RenderFrameTest, WithoutPicturesTheWindowSaysWhereToPutThem)
+{
+    noPicturesText = "No pictures yet";
+    RenderFrame();
+    EXPECT_EQ(GlyphsOnScreen(), 0u) << "the registry has pictures";
+
+    delete registry;
+    registry = new KIVO();
+    fake.quads.clear();
+    RenderFrame();
+    // Each byte is one glyph of the test font, drawn three times for its shadow.
+    EXPECT_EQ(GlyphsOnScreen(), 3 * std::string("No pictures yet").size());
+}

@@ -27,7 +27,8 @@ const char* ComposeOptions::Usage()
 {
     return "usage: vornaly-render [--seeds T,M,P] [--seed N] [--picture-count N] [--generations G]\n"
            "                      [--code CODE] [--json FILE|-] [--parts] [--out FILE.png] [--size WxH]\n"
-           "                      [--animate FILE.webp] [--frames DIR]\n";
+           "                      [--animate FILE.webp] [--frames DIR]\n"
+           "       vornaly-render --count N --out DIR [--seed N] [--generations G] [--size WxH]\n";
 }
 
 bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error)
@@ -44,7 +45,7 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
         }
         bool takesValue = option == "--seeds" || option == "--seed" || option == "--picture-count" ||
                           option == "--generations" || option == "--json" || option == "--out" || option == "--size" ||
-                          option == "--code" || option == "--animate" || option == "--frames";
+                          option == "--code" || option == "--animate" || option == "--frames" || option == "--count";
         if (!takesValue) {
             *error = "unknown option '" + option + "'";
             return false;
@@ -93,6 +94,12 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
             }
             haveGenerations = true;
             generations = static_cast<int32_t>(number);
+        } else if (option == "--count") {
+            if (!ReadNumber(value, 1, maxCount, &number)) {
+                *error = "--count needs a whole number 1.." + std::to_string(maxCount) + ", not '" + value + "'";
+                return false;
+            }
+            count = static_cast<int32_t>(number);
         } else if (option == "--out") {
             if (value.empty()) {
                 *error = "--out needs a file name";
@@ -143,6 +150,19 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
         *error = "--code holds the seeds, pictures and generation: it takes no --seeds, --picture-count or "
                  "--generations";
         return false;
+    }
+    if (count > 0) {
+        // Each picture of a batch has its own seeds and its own file: what names a single
+        // picture or its figures has no place in it.
+        if (haveCode || haveStreamSeeds || !animatePath.empty() || !framesDir.empty() || haveJson || writeParts) {
+            *error = "--count makes compositions of its own: it takes no --code, --seeds, --animate, --frames, "
+                     "--json or --parts";
+            return false;
+        }
+        if (outPath.empty()) {
+            *error = "--count needs --out DIR, the folder for its pictures";
+            return false;
+        }
     }
     // Stand-in pictures have nothing to draw with.
     if (havePictureCount && Draws()) {

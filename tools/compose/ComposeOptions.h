@@ -31,7 +31,11 @@ public:
     bool haveCode = false;
     CompositionCode code;
     // The PNG to draw the last generation into, and its size: each side 1..maxSide.
+    // With a count, the folder that the pictures go into.
     std::string outPath;
+    // Compositions to make and draw in one run, 1..maxCount, each with stream seeds of
+    // its own from the runtime generator; 0: one, written to outPath as a file.
+    int32_t count = 0;
     int32_t width = 960;
     int32_t height = 960;
     // The growth, one frame per generation, as an animated WebP and as PNG files in a
@@ -44,6 +48,7 @@ public:
 
     static constexpr int32_t maxSide = 16384;
     static constexpr int32_t maxFrameSide = 2048;
+    static constexpr int32_t maxCount = 10000;
 
     // A picture, an animation or frames are asked for: the real engine draws.
     bool Draws() const { return !outPath.empty() || !animatePath.empty() || !framesDir.empty(); }

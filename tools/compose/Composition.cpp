@@ -1,5 +1,6 @@
 #include "tools/compose/Composition.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/App.h"
@@ -10,6 +11,7 @@
 #include "platform/DataFolder.h"
 #include "platform/FileSearch.h"
 #include "registry/KIVO.h"
+#include "support/TIX.h"
 #include "tools/compose/ComposeOptions.h"
 
 namespace {
@@ -48,7 +50,7 @@ void WritePlacement(FILE* out, const PART& part, bool named)
 
 } // namespace
 
-void Composition::Compose(const ComposeOptions& options)
+void Composition::Compose(const ComposeOptions& options, const std::function<void(double done)>& progress)
 {
     std::vector<std::string> names;
     if (options.havePictureCount) {
@@ -78,6 +80,20 @@ void Composition::Compose(const ComposeOptions& options)
         palette[i] = document.palette[i];
     generations.push_back(Figures());
 
+    // The parts of every generation the loop below will grow, for the share done.
+    double planned = 0;
+    for (double parts = PartCapacity(NEXT), steps = 0;; ++steps) {
+        bool large = parts >= document.autoLimit;
+        if ((options.haveGenerations ? steps >= options.generations : large) ||
+            parts * document.transformCount > maxItems)
+            break;
+        parts *= document.transformCount;
+        planned += parts;
+    }
+    double grown = 0;
+    TIX watch;
+    TIX* const frameTimer = stepTimer;
+
     for (int32_t steps = 0;; ++steps) {
         bool large = PartCapacity(NEXT) >= document.autoLimit;
         if (options.haveGenerations ? steps >= options.generations : large)
@@ -94,8 +110,22 @@ void Composition::Compose(const ComposeOptions& options)
             outOfMemory = static_cast<int64_t>(PartCapacity(NEXT)) * document.transformCount <= maxItems;
             break;
         }
-        // Without a frame stopwatch the step grows the whole generation.
-        GrowStep();
+        // Without a frame stopwatch the step grows the whole generation; with one it
+        // returns after each budget, for the progress to be told.
+        if (!progress) {
+            GrowStep();
+        } else {
+            stepTimer = &watch;
+            const double children = PartCapacity(NEXT);
+            while (document.generationsDone < document.generationsBegun) {
+                watch.Run(true);
+                GrowStep();
+                const double done = grown + static_cast<double>(stepCursor) * document.transformCount;
+                progress(planned > 0 ? std::min(1.0, done / planned) : 1.0);
+            }
+            stepTimer = frameTimer;
+            grown += children;
+        }
         generations.push_back(Figures());
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,10 @@ public:
 
     // Composes and grows with the given options, on a null engine as `engine`; creates
     // the global registry with pictureCount pictures (or those of pix/) and leaves it,
-    // the document and the part buffers in place for WriteJson.
-    void Compose(const ComposeOptions& options);
+    // the document and the part buffers in place for WriteJson. `progress`, when given,
+    // hears a few times a second of the share of the growth done, 0..1, counted in the
+    // parts of the generations that the options ask for.
+    void Compose(const ComposeOptions& options, const std::function<void(double done)>& progress = {});
 
     // One JSON object; with parts, every part of the last generation (the NEXT buffer);
     // with a code, the composition code of the picture drawn.

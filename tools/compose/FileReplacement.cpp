@@ -14,9 +14,10 @@ FileReplacement::~FileReplacement()
     }
 }
 
-FILE* FileReplacement::Open(const std::string& path, std::string& error)
+FILE* FileReplacement::Open(const std::string& path, std::string& error, bool replaceExisting)
 {
     finalPath = path;
+    replace = replaceExisting;
     std::string name = path + ".XXXXXX";
     int descriptor = mkstemp(name.data());
     if (descriptor < 0) {
@@ -44,10 +45,14 @@ bool FileReplacement::Commit(std::string& error)
         reason = errno;
     }
     file = nullptr;
-    if (good && std::rename(temporaryPath.c_str(), finalPath.c_str()) != 0) {
+    // A link is made only where no file is, atomically; rename would replace one.
+    if (good && (replace ? std::rename(temporaryPath.c_str(), finalPath.c_str())
+                         : link(temporaryPath.c_str(), finalPath.c_str())) != 0) {
         good = false;
         reason = errno;
     }
+    if (good && !replace)
+        unlink(temporaryPath.c_str());
     if (!good) {
         error = "writing '" + finalPath + "' failed: " + std::strerror(reason);
         unlink(temporaryPath.c_str());

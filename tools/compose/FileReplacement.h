@@ -15,8 +15,10 @@ public:
     ~FileReplacement();
 
     // Opens the temporary file; null with `error` set when the folder cannot be written.
-    FILE* Open(const std::string& path, std::string& error);
-    // Closes the temporary file and renames it to the path given to Open.
+    // Without `replace` a file that is at the path when Commit comes stays as it is,
+    // and Commit fails.
+    FILE* Open(const std::string& path, std::string& error, bool replace = true);
+    // Closes the temporary file and moves it to the path given to Open.
     [[nodiscard]] bool Commit(std::string& error);
     // Writes all of `bytes` to the path at once.
     [[nodiscard]] static bool Write(const std::string& path, const void* bytes, size_t size, std::string& error);
@@ -25,4 +27,5 @@ private:
     FILE* file = nullptr;
     std::string finalPath;
     std::string temporaryPath;
+    bool replace = true;
 };

@@ -14,6 +14,7 @@
 #include "registry/KIVO.h"
 #include "render/PartDrawing.h"
 #include "render/gfxFont.h"
+#include "support/TIX.h"
 
 namespace {
 
@@ -52,6 +53,10 @@ bool PictureRenderer::Start(std::string& error)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     engine = gfxCreate(GFX_VERSION);
+    if (!engine) {
+        error = "no engine to draw with";
+        return false;
+    }
     started = true;
     windowScale = 1.0;
     engine->System_SetState(STATE_TITLE, "vornaly-render");
@@ -87,7 +92,7 @@ void PictureRenderer::Stop()
     started = false;
 }
 
-bool PictureRenderer::Draw(int width, int height, const RowSink& sink, std::string& error)
+bool PictureRenderer::Draw(int width, int height, const RowSink& sink, std::string& error, const Progress& progress)
 {
     const int tileWidth = std::min(width, tileSide);
     const int tileHeight = std::min(height, tileSide);
@@ -105,6 +110,10 @@ bool PictureRenderer::Draw(int width, int height, const RowSink& sink, std::stri
     const size_t pictureRow = static_cast<size_t>(width) * 4;
     std::vector<uint8_t> band(pictureRow * static_cast<size_t>(tileHeight));
     std::vector<uint8_t> tile;
+    const int tiles = ((width + tileWidth - 1) / tileWidth) * ((height + tileHeight - 1) / tileHeight);
+    const int32_t parts = SelectBuffer(NEXT)->count;
+    int tilesDone = 0;
+    TIX watch;
     bool drawn = true;
     for (int top = 0; drawn && top < height; top += tileHeight) {
         const int rows = std::min(tileHeight, height - top);
@@ -120,9 +129,16 @@ bool PictureRenderer::Draw(int width, int height, const RowSink& sink, std::stri
             engine->Gfx_Clear(0);
             engine->Gfx_SetClipping(0, 0, tileWidth, tileHeight);
             // Only the parts: no overlays and no window scene.
+            // A budget at a time, as the window draws, to report between budgets.
             renderCursor = 0;
-            DrawParts(nullptr);
+            do {
+                watch.Run(true);
+                DrawParts(&watch);
+                if (progress)
+                    progress((tilesDone + (parts ? static_cast<double>(renderCursor) / parts : 1.0)) / tiles);
+            } while (renderCursor < parts);
             engine->Gfx_EndScene();
+            ++tilesDone;
             int w = 0, h = 0;
             if (!engine->Target_ReadPixels(target, &tile, &w, &h) || w != tileWidth || h != tileHeight) {
                 error = "can't read the picture back";

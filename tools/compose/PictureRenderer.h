@@ -23,23 +23,27 @@ public:
     // `count` rows of the picture, the next ones from the top, width x 4 bytes RGBA
     // each, opaque. False, with a message, stops the drawing.
     using RowSink = std::function<bool(const uint8_t* rows, int count, std::string& error)>;
+    // The share of the drawing done, 0..1: tiles done and parts of the tile under way.
+    using Progress = std::function<void(double done)>;
 
     PictureRenderer() = default;
     PictureRenderer(const PictureRenderer&) = delete;
     PictureRenderer& operator=(const PictureRenderer&) = delete;
     ~PictureRenderer() { Stop(); }
 
-    // Starts the real engine without a window (SDL's offscreen video driver unless one
-    // is chosen already), creates the registry and loads the pictures of pix/ and the
-    // packs of the working folder. False with a one-line message on failure.
+    // Starts the real engine (its factory registered with gfxSetFactory) without a
+    // window (SDL's offscreen video driver unless one is chosen already), creates the registry and loads the pictures
+    // of pix/ and the packs of the working folder. False with a one-line message on failure.
     [[nodiscard]] bool Start(std::string& error);
     // Lets go of the registry, the fonts and the engine; Start may follow again.
     void Stop();
 
     // Draws NEXT with the document's view. Rows reach `sink` one band of tiles at a
     // time, so memory holds width x tileSide pixels, not the whole picture. False with
-    // a message when no target can be created or the sink refuses.
-    [[nodiscard]] bool Draw(int width, int height, const RowSink& sink, std::string& error);
+    // a message when no target can be created or the sink refuses. `progress`, when
+    // given, hears of the drawing a few times a second.
+    [[nodiscard]] bool Draw(int width, int height, const RowSink& sink, std::string& error,
+                            const Progress& progress = {});
 
     // The view that auto mode would settle on for NEXT in a width x height picture,
     // reached at once: part size, and zoom and pan such that the bounding box of the

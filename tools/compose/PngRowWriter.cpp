@@ -18,9 +18,9 @@ PngRowWriter::PngRowWriter() : context(nullptr, spng_ctx_free) {}
 PngRowWriter::~PngRowWriter() = default;
 
 bool PngRowWriter::Open(const std::string& path, uint32_t width, uint32_t height,
-                        const std::vector<std::pair<std::string, std::string>>& texts, std::string& error)
+                        const std::vector<std::pair<std::string, std::string>>& texts, std::string& error, bool replace)
 {
-    FILE* out = file.Open(path, error);
+    FILE* out = file.Open(path, error, replace);
     if (!out)
         return false;
     context.reset(spng_ctx_new(SPNG_CTX_ENCODER));

@@ -18,9 +18,11 @@ public:
     PngRowWriter();
     ~PngRowWriter();
 
-    // Keyword and text of each tEXt chunk, written before the pixels.
+    // Keyword and text of each tEXt chunk, written before the pixels. Without `replace`
+    // a file at the path is kept and Finish fails.
     [[nodiscard]] bool Open(const std::string& path, uint32_t width, uint32_t height,
-                            const std::vector<std::pair<std::string, std::string>>& texts, std::string& error);
+                            const std::vector<std::pair<std::string, std::string>>& texts, std::string& error,
+                            bool replace = true);
     // `count` rows of width x 4 bytes each, the next ones from the top.
     [[nodiscard]] bool WriteRows(const uint8_t* rows, uint32_t count, std::string& error);
     // Needs every row written.

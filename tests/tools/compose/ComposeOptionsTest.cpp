@@ -68,6 +68,22 @@ TEST(ComposeOptions, ReadsTheDrawingOptions)
     EXPECT_EQ(largest.height, 16384);
 }
 
+TEST(ComposeOptions, ReadsABatchWithItsFolder)
+{
+    ComposeOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--count", "10000", "--out", "pictures", "--seed", "3", "--generations", "5", "--size", "64x48"},
+                      &o, &error))
+        << error;
+    EXPECT_EQ(o.count, 10000);
+    EXPECT_EQ(o.outPath, "pictures");
+    EXPECT_EQ(o.width, 64);
+    EXPECT_EQ(o.height, 48);
+    ComposeOptions single;
+    ASSERT_TRUE(Parse({"--out", "p.png"}, &single, &error));
+    EXPECT_EQ(single.count, 0);
+}
+
 TEST(ComposeOptions, DefaultsLeaveEverythingToTheProgram)
 {
     ComposeOptions o;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <webp/demux.h>
 
 #include <cmath>
+#include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fractal/CompositionCode.h"
@@ -250,4 +254,108 @@ TEST(RenderTool, LargeSizeIsTheWindowFramingScaledUp)
     EXPECT_NEAR(large.centreX, window.centreX, tolerance);
     EXPECT_NEAR(large.centreY, window.centreY, tolerance);
     EXPECT_GT(window.right - window.left, 0.5);
+}
+
+namespace {
+
+// The "CODE PATH" lines of a batch.
+std::vector<std::pair<std::string, std::string>> BatchLines(const std::string& out)
+{
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::istringstream in(out);
+    for (std::string code, path; in >> code >> path;)
+        lines.emplace_back(code, path);
+    return lines;
+}
+
+} // namespace
+
+// Each picture of a batch is a composition of its own, in a file named after its code
+// that holds the code; the same runtime seed makes the same batch again, which goes
+// beside the first under suffixed names and leaves its files as they were.
+TEST(RenderTool, CountDrawsCompositionsIntoFilesNamedAfterTheirCodes)
+{
+    const std::string folder = TestFile("_batch");
+    const std::string args = "--count 3 --seed 5 --generations 4 --size 96x64 --out " + folder;
+    Result first = RunTool(args, true);
+    ASSERT_EQ(first.code, 0) << first.err;
+    // Standard error is a file here: no progress bar, nothing at all.
+    EXPECT_EQ(first.err, "");
+    auto lines = BatchLines(first.out);
+    ASSERT_EQ(lines.size(), 3u) << first.out;
+    EXPECT_EQ(Count(first.out, "\n"), 3u);
+    std::vector<std::string> bytes;
+    std::string error;
+    for (const auto& [code, path] : lines) {
+        EXPECT_TRUE(CompositionCode::Read(code, error)) << code << ": " << error;
+        EXPECT_EQ(path, folder + "/" + code + ".png");
+        PngFile png = ReadPng(path);
+        EXPECT_EQ(png.width, 96u);
+        EXPECT_EQ(png.height, 64u);
+        ASSERT_NE(png.Text(CompositionCode::pngKeyword), nullptr) << path;
+        EXPECT_EQ(*png.Text(CompositionCode::pngKeyword), code);
+        bytes.push_back(ReadFile(path));
+    }
+    EXPECT_NE(lines[0].first, lines[1].first);
+    EXPECT_NE(lines[1].first, lines[2].first);
+    EXPECT_NE(lines[0].first, lines[2].first);
+
+    // The batch's first composition is the one a single run with the seed makes.
+    Result single = RunTool("--seed 5 --generations 4 --size 96x64 --out " + TestFile(".png"), true);
+    ASSERT_EQ(single.code, 0) << single.err;
+    EXPECT_EQ(PrintedCode(single.out), lines[0].first);
+
+    Result again = RunTool(args, true);
+    ASSERT_EQ(again.code, 0) << again.err;
+    auto second = BatchLines(again.out);
+    ASSERT_EQ(second.size(), 3u) << again.out;
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(second[i].first, lines[i].first);
+        EXPECT_EQ(second[i].second, folder + "/" + lines[i].first + "_2.png");
+        EXPECT_EQ(ReadFile(lines[i].second), bytes[i]) << lines[i].second;
+        EXPECT_EQ(ReadFile(second[i].second), bytes[i]) << second[i].second;
+    }
+}
+
+// Pictures that cannot be written (a file size limit of a few hundred bytes) are each
+// named on a line of their own; the batch goes on to the end and fails.
+TEST(RenderTool, CountNamesEachPictureThatFailsAndGoesOn)
+{
+    const std::string folder = TestFile("_limited");
+    Result r = RunTool("--count 2 --seed 5 --generations 6 --size 320x320 --out " + folder, true,
+                       "trap '' XFSZ; ulimit -f 1; ");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Count(r.err, "\n"), 2u) << r.err;
+    EXPECT_NE(r.err.find("picture 1 of 2 VN1-"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("picture 2 of 2 VN1-"), std::string::npos) << r.err;
+    // Neither a truncated picture nor a temporary file is left.
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST(RenderTool, CountRefusesWhatABatchCannotDo)
+{
+    const std::string folder = TestFile("_refused");
+    const std::string cases[] = {
+        "--count 0 --out " + folder,
+        "--count -1 --out " + folder,
+        "--count 10001 --out " + folder,
+        "--count two --out " + folder,
+        "--count 2",
+        "--count 2 --seeds 1,2,3 --out " + folder,
+        "--count 2 --animate a.webp --out " + folder,
+        "--count 2 --frames f --out " + folder,
+        "--count 2 --json - --out " + folder,
+        "--count 2 --code "
+        "VN1-0004000-1000100-8FC8M6Y-18ZZ3XR-97AKPPC-P0AX38Q-G000004-0S9CJYR-0000080-57C231A-6AHJ042 --out " +
+            folder,
+    };
+    for (const std::string& args : cases) {
+        Result r = RunTool(args);
+        EXPECT_EQ(r.code, 2) << args;
+        EXPECT_TRUE(r.out.empty()) << args;
+        EXPECT_EQ(Count(r.err, "\n"), 1u) << args << ": " << r.err;
+    }
+    struct stat info;
+    EXPECT_NE(stat(folder.c_str(), &info), 0) << "a refused batch made its folder";
 }

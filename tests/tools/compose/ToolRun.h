@@ -34,13 +34,14 @@ inline std::string TestFile(const std::string& suffix)
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + suffix;
 }
 
-// Drawing needs the run folder's pictures: inRunDir runs the tool there.
-inline Result RunTool(const std::string& args, bool inRunDir = false)
+// Drawing needs the run folder's pictures: inRunDir runs the tool there. `shellPrefix`
+// comes before the tool in the shell's command, e.g. to set a limit.
+inline Result RunTool(const std::string& args, bool inRunDir = false, const std::string& shellPrefix = "")
 {
     std::string out = TestFile(".out");
     std::string err = TestFile(".err");
-    std::string command = std::string(inRunDir ? "cd " VORNALY_RUN_DIR " && " : "") + VORNALY_RENDER + " " + args +
-                          " >" + out + " 2>" + err;
+    std::string command = std::string(inRunDir ? "cd " VORNALY_RUN_DIR " && " : "") + shellPrefix + VORNALY_RENDER +
+                          " " + args + " >" + out + " 2>" + err;
     int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
 }
