@@ -239,3 +239,57 @@ TEST_F(FrameHandler, WithoutAFirstGenerationTheKeysStillAnswer)
     UpdateFrame();
     EXPECT_GT(PartCapacity(NEXT), 0) << "N composes again once memory allows";
 }
+
+// A frame runs view control, the keys, the start of a generation, growth and auto-fit
+// in this order; each case shows one pair in that order within a single frame.
+TEST_F(FrameHandler, AFrameControlsTheViewBeforeTheKeysSoThatXStillZooms)
+{
+    HoldGrowth();
+    UpdateFrame();
+    frameTime = 10;
+    nextKeyTime = 0;
+    double zoom = document.zoom;
+    fake.keys = {KEY_X};
+    fake.wheel = 1;
+    EXPECT_TRUE(UpdateFrame());
+    EXPECT_DOUBLE_EQ(document.zoom, zoom * 1.1);
+}
+
+TEST_F(FrameHandler, AFrameTurnsAutoModeOnByKeyBeforeAutoFit)
+{
+    PlaceComposition({{0, -900, 0, 0, 0.5f, 0}, {0, 900, 0, 0, 0.5f, 0}});
+    HoldGrowth();
+    document.zoom = 1.0;
+    document.autoMode = 0;
+    frameTime = 10;
+    nextKeyTime = 0;
+    fake.keys = {KEY_A};
+    UpdateFrame();
+    EXPECT_EQ(document.autoMode, 1);
+    EXPECT_LT(document.zoom, 1.0) << "auto-fit acted in the frame the key turned it on";
+}
+
+TEST_F(FrameHandler, AFrameStopsAutoFitByTheWheelBeforeAutoFitRuns)
+{
+    PlaceComposition({{0, -900, 0, 0, 0.5f, 0}, {0, 900, 0, 0, 0.5f, 0}});
+    HoldGrowth();
+    document.zoom = 1.0;
+    fake.wheel = 1;
+    UpdateFrame();
+    EXPECT_EQ(document.autoMode, 0);
+    EXPECT_DOUBLE_EQ(document.zoom, 1.1) << "only the wheel changed the zoom";
+}
+
+TEST_F(FrameHandler, AFrameBeginsAGenerationGrowsItAndFitsWhatGrew)
+{
+    // The first generation, 900 wide, fits a 960 screen as it is; its children, 1350
+    // wide, do not.
+    PlaceComposition({{0, -450, 0, 0, 0.5f, 0}, {0, 450, 0, 0, 0.5f, 0}});
+    document.zoom = 1.0;
+    UpdateFrame();
+    EXPECT_EQ(document.generationsBegun, 1);
+    const PART_BUFFER* next = SelectBuffer(NEXT);
+    ASSERT_GT(next->count, 0) << "growth ran after the generation began";
+    EXPECT_GT(next->maxX - next->minX, 960.0f);
+    EXPECT_DOUBLE_EQ(document.zoom, 1.0 / 1.01) << "auto-fit judged the grown parts";
+}

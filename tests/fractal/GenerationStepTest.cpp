@@ -71,6 +71,36 @@ TEST_F(GenerationStep, CorrectPartScaleAimsTheSmallestOrLargestPartAtTheTarget)
     }
 }
 
+// The scales are floats and the target the double 0.01, which no float equals: the
+// floats next to it on either side decide the comparisons, to the last bit.
+TEST_F(GenerationStep, CorrectPartScaleComparesStrictlyWithTheTargetAsADouble)
+{
+    const float below = 0.01f;
+    const float above = std::nextafter(0.01f, 1.0f);
+    ASSERT_LT(static_cast<double>(below), partScaleTarget);
+    ASSERT_GT(static_cast<double>(above), partScaleTarget);
+    struct Case {
+        float minScale, maxScale;
+        double expected;
+    };
+    const Case cases[] = {
+        {0.001f, below, partScaleTarget / static_cast<double>(below)},
+        {0.001f, above, 1.0},
+        {above, 0.02f, partScaleTarget / static_cast<double>(above)},
+        {below, 0.02f, 1.0},
+        {below, above, 1.0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(AllocateBuffer(NEXT, 2));
+        AppendPart(NEXT, 0, 0, 0, 0, c.minScale, 0);
+        AppendPart(NEXT, 0, 0, 0, 0, c.maxScale, 0);
+        document.partScale = 7;
+        CorrectPartScale();
+        EXPECT_DOUBLE_EQ(document.partScale, c.expected) << c.minScale << ".." << c.maxScale;
+        EXPECT_EQ(document.partScale == 1.0, c.expected == 1.0) << c.minScale << ".." << c.maxScale;
+    }
+}
+
 TEST_F(GenerationStep, ChildrenFollowTheTransformArithmeticAndColourWraps)
 {
     PlaceComposition(
