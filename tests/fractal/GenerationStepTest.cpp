@@ -15,7 +15,18 @@ PART Rule(float x, float y, float angle, float scale, int32_t picture = 0)
 
 } // namespace
 
-using GenerationStep = FractalTest;
+class GenerationStep : public FractalTest {
+protected:
+    // CorrectPartScale over a completed generation of two parts of these scales.
+    void CorrectFor(float minScale, float maxScale)
+    {
+        ASSERT_TRUE(AllocateBuffer(NEXT, 2));
+        AppendPart(NEXT, 0, 0, 0, 0, minScale, 0);
+        AppendPart(NEXT, 0, 0, 0, 0, maxScale, 0);
+        document.partScale = 7;
+        CorrectPartScale();
+    }
+};
 
 TEST(GenerationGeometry, DirectionAngleQuadrants)
 {
@@ -62,11 +73,7 @@ TEST_F(GenerationStep, CorrectPartScaleAimsTheSmallestOrLargestPartAtTheTarget)
         {0.5f, 0.85f, 0.02}, {0.001f, 0.005f, 2.0}, {0.005f, 0.5f, 1.0}, {0.01f, 0.02f, 1.0}, {0.001f, 0.01f, 1.0},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(AllocateBuffer(NEXT, 2));
-        AppendPart(NEXT, 0, 0, 0, 0, c.minScale, 0);
-        AppendPart(NEXT, 0, 0, 0, 0, c.maxScale, 0);
-        document.partScale = 7;
-        CorrectPartScale();
+        CorrectFor(c.minScale, c.maxScale);
         EXPECT_NEAR(document.partScale, c.expected, 1e-6) << c.minScale << ".." << c.maxScale;
     }
 }
@@ -91,11 +98,7 @@ TEST_F(GenerationStep, CorrectPartScaleComparesStrictlyWithTheTargetAsADouble)
         {below, above, 1.0},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(AllocateBuffer(NEXT, 2));
-        AppendPart(NEXT, 0, 0, 0, 0, c.minScale, 0);
-        AppendPart(NEXT, 0, 0, 0, 0, c.maxScale, 0);
-        document.partScale = 7;
-        CorrectPartScale();
+        CorrectFor(c.minScale, c.maxScale);
         EXPECT_DOUBLE_EQ(document.partScale, c.expected) << c.minScale << ".." << c.maxScale;
         EXPECT_EQ(document.partScale == 1.0, c.expected == 1.0) << c.minScale << ".." << c.maxScale;
     }
