@@ -83,7 +83,11 @@ bool LoadGraphics()
         return true;
 
     // Every entry of the search counts, folders too: the blend modes alternate by it.
-    std::vector<gfxFileEntry> found = engine->Resource_FindFiles("pix\\*.png");
+    // A folder that cannot be listed is a failed load (the engine logs why), not an empty one.
+    bool listingFailed = false;
+    std::vector<gfxFileEntry> found = engine->Resource_FindFiles("pix\\*.png", &listingFailed);
+    if (listingFailed)
+        return true;
     loadedPictures = PictureSetFingerprint{};
     int counter = 0;
     for (const gfxFileEntry& entry : found) {

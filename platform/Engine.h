@@ -117,8 +117,13 @@ public:
     // Entries of the real working folder matching "folder\*.ext" (case-insensitive
     // extension), folders flagged, in case-insensitive name order. Packs are found
     // and folders searched in the program's data folder when the working folder
-    // lacks them.
-    virtual std::vector<gfxFileEntry> Resource_FindFiles(const char* pattern) = 0;
+    // lacks them. Links are followed; what is then neither a file nor a folder is
+    // left out, and every file returned loads through Resource_Load under
+    // "folder\name". A missing folder gives no entries and is no failure. A folder
+    // that is there but can't be listed (a file, a broken link, a read error) gives
+    // no entries, the reason goes to System_Log, and *failed (when given) is set to
+    // true; it is set to false otherwise.
+    virtual std::vector<gfxFileEntry> Resource_FindFiles(const char* pattern, bool* failed = nullptr) = 0;
 
     virtual float Timer_GetDelta() = 0;
 

@@ -62,8 +62,10 @@ bool NullEngine::Resource_AttachPack(const char*, const char*)
     return false;
 }
 
-std::vector<gfxFileEntry> NullEngine::Resource_FindFiles(const char*)
+std::vector<gfxFileEntry> NullEngine::Resource_FindFiles(const char*, bool* failed)
 {
+    if (failed)
+        *failed = false;
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ResourcePacks.h"
 
 #include <filesystem>
+#include <fstream>
 #include <physfs.h>
 
 #include "platform/FileSearch.h"
@@ -10,8 +11,12 @@ namespace fs = std::filesystem;
 ResourcePacks::ResourcePacks(std::string folder) : dataFolder(std::move(folder))
 {
     ready = PHYSFS_isInit() || PHYSFS_init(nullptr);
-    if (ready)
-        SyncWorkingFolder();
+    if (!ready)
+        return;
+    // The user's pictures may be links, or pix/ itself one: the search follows them,
+    // so the lookup does too.
+    PHYSFS_permitSymbolicLinks(1);
+    SyncWorkingFolder();
 }
 
 ResourcePacks::~ResourcePacks()
@@ -80,7 +85,7 @@ bool ResourcePacks::Load(const char* name, std::vector<uint8_t>* bytes)
         return false;
     PHYSFS_File* file = PHYSFS_openRead(path.c_str());
     if (!file)
-        return false;
+        return LoadFromFolders(name, bytes);
     PHYSFS_sint64 length = PHYSFS_fileLength(file);
     bool ok = length >= 0 && length <= 0x7fffffff;
     if (ok) {
@@ -91,7 +96,23 @@ bool ResourcePacks::Load(const char* name, std::vector<uint8_t>* bytes)
     return ok;
 }
 
-std::vector<gfxFileEntry> ResourcePacks::FindFiles(const char* pattern) const
+bool ResourcePacks::LoadFromFolders(const char* name, std::vector<uint8_t>* bytes) const
 {
-    return FindFilesOrInData(pattern, dataFolder);
+    std::error_code error;
+    fs::path file = FindRealFile(fs::current_path(error), name);
+    if (file.empty() && !dataFolder.empty())
+        file = FindRealFile(dataFolder, name);
+    if (file.empty())
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    std::uintmax_t length = fs::file_size(file, error);
+    if (!in || error || length > 0x7fffffff)
+        return false;
+    bytes->resize(static_cast<size_t>(length));
+    return length == 0 || in.read(reinterpret_cast<char*>(bytes->data()), static_cast<std::streamsize>(length));
+}
+
+std::vector<gfxFileEntry> ResourcePacks::FindFiles(const char* pattern, std::string* failure) const
+{
+    return FindFilesOrInData(pattern, dataFolder, failure);
 }

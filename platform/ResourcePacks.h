@@ -24,13 +24,16 @@ public:
     // archive is not attached (false).
     bool Attach(const char* pack);
 
-    // The file's bytes, or false when it is absent or the name is unsafe.
+    // The file's bytes, or false when it is absent or the name is unsafe. Names that
+    // PhysicsFS refuses but the folder search returns (a ':' or a '\' of the file's own
+    // name) are looked up in the working and data folders themselves.
     bool Load(const char* name, std::vector<uint8_t>* bytes);
 
     // FindFiles of "folder\*.ext" in the working folder when it has that folder,
     // otherwise in the data folder: the working folder's pictures replace the
-    // installed ones as a whole.
-    std::vector<gfxFileEntry> FindFiles(const char* pattern) const;
+    // installed ones as a whole. A folder that can't be listed gives nothing and the
+    // reason in failure (see ::FindFiles).
+    std::vector<gfxFileEntry> FindFiles(const char* pattern, std::string* failure = nullptr) const;
 
 private:
     // The working folder is looked up after the packs; it is remounted whenever the
@@ -38,6 +41,8 @@ private:
     void SyncWorkingFolder();
     // Unmounts the working and data folders, so that a pack can be appended before them.
     void UnmountFolders();
+    // Load's lookup on the real file system, for the names PhysicsFS refuses.
+    bool LoadFromFolders(const char* name, std::vector<uint8_t>* bytes) const;
 
     bool ready = false;
     std::string dataFolder;

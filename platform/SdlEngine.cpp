@@ -219,9 +219,15 @@ bool SdlEngine::Resource_AttachPack(const char* pack, const char*)
     return packs->Attach(pack);
 }
 
-std::vector<gfxFileEntry> SdlEngine::Resource_FindFiles(const char* pattern)
+std::vector<gfxFileEntry> SdlEngine::Resource_FindFiles(const char* pattern, bool* failed)
 {
-    return packs->FindFiles(pattern);
+    std::string failure;
+    std::vector<gfxFileEntry> found = packs->FindFiles(pattern, &failure);
+    if (!failure.empty())
+        System_Log("%s", failure.c_str());
+    if (failed)
+        *failed = !failure.empty();
+    return found;
 }
 
 float SdlEngine::Timer_GetDelta()

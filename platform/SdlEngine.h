@@ -44,7 +44,7 @@ public:
     void* Resource_Load(const char* name, uint32_t* size) override;
     void Resource_Free(void* data) override;
     bool Resource_AttachPack(const char* pack, const char* password) override;
-    std::vector<gfxFileEntry> Resource_FindFiles(const char* pattern) override;
+    std::vector<gfxFileEntry> Resource_FindFiles(const char* pattern, bool* failed = nullptr) override;
 
     float Timer_GetDelta() override;
 

@@ -10,6 +10,21 @@ namespace {
 constexpr int kFallbackDesktopWidth = 1920;
 constexpr int kFallbackDesktopHeight = 1080;
 
+constexpr const char* kNoDisplay =
+    "No display: set DISPLAY to an X display or WAYLAND_DISPLAY to a Wayland one, or choose a video driver "
+    "with SDL_VIDEODRIVER.";
+
+bool IsSet(const char* variable)
+{
+    const char* value = SDL_getenv(variable);
+    return value && *value;
+}
+
+bool HasDisplay()
+{
+    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("SDL_VIDEODRIVER");
+}
+
 } // namespace
 
 SdlWindow::~SdlWindow()
@@ -41,6 +56,8 @@ void SdlWindow::SetWindowed(bool newWindowed)
 
 bool SdlWindow::OpenVideo()
 {
+    if (!videoOpen && !HasDisplay())
+        return false;
     if (!videoOpen)
         videoOpen = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     return videoOpen;
@@ -48,6 +65,10 @@ bool SdlWindow::OpenVideo()
 
 bool SdlWindow::Open(std::string* error)
 {
+    if (!HasDisplay()) {
+        *error = kNoDisplay;
+        return false;
+    }
     if (!OpenVideo()) {
         *error = std::string("Can't start the video system: ") + SDL_GetError();
         return false;

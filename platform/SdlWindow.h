@@ -22,7 +22,10 @@ public:
     // Windowed at the set size, or full screen at the desktop's size.
     void SetWindowed(bool windowed);
 
-    // Starts SDL's video and event systems once; false while they cannot start.
+    // Starts SDL's video and event systems once; false while they cannot start. Without
+    // a display named (DISPLAY, WAYLAND_DISPLAY) and no driver chosen (SDL_VIDEODRIVER)
+    // they are not started at all: SDL would fall back to its offscreen driver, and the
+    // program would run where nobody can see or stop it.
     bool OpenVideo();
     bool VideoOpen() const { return videoOpen; }
 

@@ -16,8 +16,9 @@ float dragAnchorY = 0.0f;
 bool RenderFrame()
 {
     TIX watch;
-    const float mouseX = static_cast<float>(frameInput.mouseX / windowScale);
-    const float mouseY = static_cast<float>(frameInput.mouseY / windowScale);
+    // Whole target units, as the frame handler hands them to the view.
+    const float mouseX = static_cast<float>(static_cast<int32_t>(frameInput.mouseX / windowScale));
+    const float mouseY = static_cast<float>(static_cast<int32_t>(frameInput.mouseY / windowScale));
     watch.Reset();
     watch.Run(true);
 

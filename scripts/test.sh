@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, checks the formatting, builds and runs every test: the normal build,
-# the sanitizer build (ASan + UBSan) and short fuzzing runs of the font description reader
-# and the composition code reader.
+# the sanitizer build (ASan + UBSan) and short fuzzing runs of the font description reader,
+# the composition code reader, the picture decoder and pack reading.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -30,14 +30,15 @@ ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure 
 echo "== soak: the sanitizer build driven at random for ${SOAK_SECONDS:-120} s"
 scripts/soak.sh "${SOAK_SECONDS:-120}" build-sanitize
 
-echo "== fuzzing the font reader and the composition code reader"
+echo "== fuzzing the font reader, the composition code reader, the picture decoder and pack reading"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVORNALY_FUZZ=ON -DVORNALY_BENCH=OFF >/dev/null
-cmake --build build-fuzz --target font_fuzz code_fuzz -j"$jobs"
-for target in font:corpus code:code-corpus; do
+cmake --build build-fuzz --target font_fuzz code_fuzz picture_fuzz pack_fuzz -j"$jobs"
+# Four targets, 40 s each by default: under 3 minutes together.
+for target in font:corpus code:code-corpus picture:picture-corpus pack:pack-corpus; do
     name=${target%%:*}
     corpus=$(mktemp -d)
     cp tests/fuzz/"${target#*:}"/* "$corpus"/
-    if ! build-fuzz/fuzz/"$name"_fuzz -max_total_time="${FUZZ_SECONDS:-30}" -max_len=2048 "$corpus" \
+    if ! build-fuzz/fuzz/"$name"_fuzz -max_total_time="${FUZZ_SECONDS:-40}" -max_len=2048 "$corpus" \
         2>build-fuzz/"$name"-fuzz.log; then
         tail -n 60 build-fuzz/"$name"-fuzz.log
         exit 1

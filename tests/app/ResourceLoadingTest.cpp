@@ -148,6 +148,14 @@ TEST_F(LoadingTest, TheLoadedPicturesAreFingerprintedByNameAndBytesInOrder)
     EXPECT_NE(loadedPictures.hash, first.hash);
 }
 
+TEST_F(LoadingTest, AFolderThatCannotBeListedIsAFailedLoad)
+{
+    fake.scriptedSearch = true;
+    fake.searchFails = true;
+    EXPECT_TRUE(LoadGraphics());
+    EXPECT_EQ(registry->GraphicsCount(), 0);
+}
+
 TEST_F(LoadingTest, CorruptPictureFailsAndStopsTheSearchThere)
 {
     fs::create_directory("pix");

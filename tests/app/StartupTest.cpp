@@ -163,6 +163,8 @@ TEST_F(StartupTest, FailuresShowOneMessageAndShutDown)
          "Can't load graphics.", MB_ICON_ERROR, false, "pix\\broken.png"},
         {"sounds", [](FakeEngine& f) { f.files.erase("sound\\a4.mp3"); }, "Can't load sounds.", MB_ICON_ERROR, true,
          "sound\\a4.mp3"},
+        {"folder that cannot be listed", [](FakeEngine& f) { f.searchFails = true; }, "Can't load graphics.",
+         MB_ICON_ERROR, false, nullptr},
         {"graphics pack", [](FakeEngine& f) { f.packsAvailable.erase("Graphics.paq"); }, "Can't load graphics.",
          MB_ICON_ERROR, false, "Graphics.paq"},
         {"font description", [](FakeEngine& f) { f.files.erase("graphics\\fontsmall.fnt"); }, "Can't load graphics.",

@@ -208,11 +208,17 @@ bool FakeEngine::Resource_AttachPack(const char* pack, const char*)
     return true;
 }
 
-std::vector<gfxFileEntry> FakeEngine::Resource_FindFiles(const char* pattern)
+std::vector<gfxFileEntry> FakeEngine::Resource_FindFiles(const char* pattern, bool* failed)
 {
+    if (failed)
+        *failed = scriptedSearch && searchFails;
     if (scriptedSearch)
-        return searchResult;
-    return FindFiles(pattern);
+        return searchFails ? std::vector<gfxFileEntry>() : searchResult;
+    std::string failure;
+    std::vector<gfxFileEntry> found = FindFiles(pattern, &failure);
+    if (failed)
+        *failed = !failure.empty();
+    return found;
 }
 
 float FakeEngine::Timer_GetDelta()

@@ -63,6 +63,8 @@ public:
     std::set<std::string> packsAvailable = {"Graphics.paq", "Sound.paq"};
     // Scripted result of the file search; unset: the real working folder is searched.
     bool scriptedSearch = false;
+    // With scriptedSearch: the search reports that the folder can't be listed.
+    bool searchFails = false;
     std::vector<gfxFileEntry> searchResult;
     // Textures are made at least this large, as engines with power-of-two textures do.
     bool powerOfTwoTextures = false;
@@ -125,7 +127,7 @@ public:
     void* Resource_Load(const char* name, uint32_t* size) override;
     void Resource_Free(void* data) override;
     bool Resource_AttachPack(const char* pack, const char* password) override;
-    std::vector<gfxFileEntry> Resource_FindFiles(const char* pattern) override;
+    std::vector<gfxFileEntry> Resource_FindFiles(const char* pattern, bool* failed = nullptr) override;
 
     float Timer_GetDelta() override;
 

@@ -312,3 +312,105 @@ TEST_F(FrameHandler, WithoutAFirstGenerationTheKeysStillAnswer)
     UpdateFrame();
     EXPECT_GT(PartCapacity(NEXT), 0) << "N composes again once memory allows";
 }
+
+// A frame runs view control, the keys, the start of a generation, growth and auto-fit
+// in this order; each case shows one pair in that order within a single frame.
+TEST_F(FrameHandler, AFrameControlsTheViewBeforeTheKeysSoThatXStillZooms)
+{
+    HoldGrowth();
+    UpdateFrame();
+    frameTime = 10;
+    nextKeyTime = 0;
+    double zoom = document.zoom;
+    fake.keys = {KEY_X};
+    fake.wheel = 1;
+    EXPECT_TRUE(UpdateFrame());
+    EXPECT_DOUBLE_EQ(document.zoom, zoom * 1.1);
+}
+
+TEST_F(FrameHandler, AFrameTurnsAutoModeOnByKeyBeforeAutoFit)
+{
+    PlaceComposition({{0, -900, 0, 0, 0.5f, 0}, {0, 900, 0, 0, 0.5f, 0}});
+    HoldGrowth();
+    document.zoom = 1.0;
+    document.autoMode = 0;
+    frameTime = 10;
+    nextKeyTime = 0;
+    fake.keys = {KEY_A};
+    UpdateFrame();
+    EXPECT_EQ(document.autoMode, 1);
+    EXPECT_LT(document.zoom, 1.0) << "auto-fit acted in the frame the key turned it on";
+}
+
+TEST_F(FrameHandler, AFrameStopsAutoFitByTheWheelBeforeAutoFitRuns)
+{
+    PlaceComposition({{0, -900, 0, 0, 0.5f, 0}, {0, 900, 0, 0, 0.5f, 0}});
+    HoldGrowth();
+    document.zoom = 1.0;
+    fake.wheel = 1;
+    UpdateFrame();
+    EXPECT_EQ(document.autoMode, 0);
+    EXPECT_DOUBLE_EQ(document.zoom, 1.1) << "only the wheel changed the zoom";
+}
+
+TEST_F(FrameHandler, AFrameBeginsAGenerationGrowsItAndFitsWhatGrew)
+{
+    // The first generation, 900 wide, fits a 960 screen as it is; its children, 1350
+    // wide, do not.
+    PlaceComposition({{0, -450, 0, 0, 0.5f, 0}, {0, 450, 0, 0, 0.5f, 0}});
+    document.zoom = 1.0;
+    UpdateFrame();
+    EXPECT_EQ(document.generationsBegun, 1);
+    const PART_BUFFER* next = SelectBuffer(NEXT);
+    ASSERT_GT(next->count, 0) << "growth ran after the generation began";
+    EXPECT_GT(next->maxX - next->minX, 960.0f);
+    EXPECT_DOUBLE_EQ(document.zoom, 1.0 / 1.01) << "auto-fit judged the grown parts";
+}
+
+// The mouse arrives in window pixels; below window scale 1 a frame turns it into the
+// target's units before the view sees it, so the picture follows the pointer exactly,
+// stays while the pointer rests and stays where it was dropped.
+TEST_F(FrameHandler, DraggingBelowWindowScaleOneFollowsThePointerAndStaysWhereDropped)
+{
+    struct Case {
+        double scale;
+        float fromX, toX, toY;
+    };
+    const Case cases[] = {
+        {0.5, 100, 120, 90},   {0.625, 100, 125, 95}, {0.75, 99, 120, 90}, {0.75, 99, 100, 101},
+        {0.875, 105, 140, 70}, {0.875, 105, 141, 71}, {1.0, 100, 120, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        HoldGrowth();
+        windowScale = c.scale;
+        document.zoom = 0.5;
+        document.autoMode = 0;
+        document.panX = document.panY = 0;
+        fake.keys.clear();
+        fake.mouseX = c.fromX;
+        fake.mouseY = 100;
+        UpdateFrame();
+        fake.keys = {KEY_RBUTTON};
+        fake.mouseX = c.toX;
+        fake.mouseY = c.toY;
+        double expectedX = (c.toX - c.fromX) / c.scale / 0.5;
+        double expectedY = (c.toY - 100) / c.scale / 0.5;
+        UpdateFrame();
+        // The last position is kept in whole units: the move is exact to within one
+        // unit, which is 2 at zoom 0.5.
+        EXPECT_NEAR(document.panX, expectedX, 2.0);
+        EXPECT_NEAR(document.panY, expectedY, 2.0);
+        const double droppedX = document.panX, droppedY = document.panY;
+        for (int frame = 0; frame < 3; ++frame) {
+            UpdateFrame();
+            EXPECT_EQ(document.panX, droppedX) << "held still, frame " << frame;
+            EXPECT_EQ(document.panY, droppedY) << "held still, frame " << frame;
+        }
+        fake.keys.clear();
+        UpdateFrame();
+        UpdateFrame();
+        EXPECT_EQ(document.panX, droppedX) << "released";
+        EXPECT_EQ(document.panY, droppedY) << "released";
+    }
+}

@@ -15,7 +15,18 @@ PART Rule(float x, float y, float angle, float scale, int32_t picture = 0)
 
 } // namespace
 
-using GenerationStep = FractalTest;
+class GenerationStep : public FractalTest {
+protected:
+    // CorrectPartScale over a completed generation of two parts of these scales.
+    void CorrectFor(float minScale, float maxScale)
+    {
+        ASSERT_TRUE(AllocateBuffer(NEXT, 2));
+        AppendPart(NEXT, 0, 0, 0, 0, minScale, 0);
+        AppendPart(NEXT, 0, 0, 0, 0, maxScale, 0);
+        document.partScale = 7;
+        CorrectPartScale();
+    }
+};
 
 TEST(GenerationGeometry, DirectionAngleQuadrants)
 {
@@ -62,12 +73,34 @@ TEST_F(GenerationStep, CorrectPartScaleAimsTheSmallestOrLargestPartAtTheTarget)
         {0.5f, 0.85f, 0.02}, {0.001f, 0.005f, 2.0}, {0.005f, 0.5f, 1.0}, {0.01f, 0.02f, 1.0}, {0.001f, 0.01f, 1.0},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(AllocateBuffer(NEXT, 2));
-        AppendPart(NEXT, 0, 0, 0, 0, c.minScale, 0);
-        AppendPart(NEXT, 0, 0, 0, 0, c.maxScale, 0);
-        document.partScale = 7;
-        CorrectPartScale();
+        CorrectFor(c.minScale, c.maxScale);
         EXPECT_NEAR(document.partScale, c.expected, 1e-6) << c.minScale << ".." << c.maxScale;
+    }
+}
+
+// The scales are floats and the target the double 0.01, which no float equals: the
+// floats next to it on either side decide the comparisons, to the last bit.
+TEST_F(GenerationStep, CorrectPartScaleComparesStrictlyWithTheTargetAsADouble)
+{
+    const float below = 0.01f;
+    const float above = std::nextafter(0.01f, 1.0f);
+    ASSERT_LT(static_cast<double>(below), partScaleTarget);
+    ASSERT_GT(static_cast<double>(above), partScaleTarget);
+    struct Case {
+        float minScale, maxScale;
+        double expected;
+    };
+    const Case cases[] = {
+        {0.001f, below, partScaleTarget / static_cast<double>(below)},
+        {0.001f, above, 1.0},
+        {above, 0.02f, partScaleTarget / static_cast<double>(above)},
+        {below, 0.02f, 1.0},
+        {below, above, 1.0},
+    };
+    for (const Case& c : cases) {
+        CorrectFor(c.minScale, c.maxScale);
+        EXPECT_DOUBLE_EQ(document.partScale, c.expected) << c.minScale << ".." << c.maxScale;
+        EXPECT_EQ(document.partScale == 1.0, c.expected == 1.0) << c.minScale << ".." << c.maxScale;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/fractal/FractalFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -146,6 +147,34 @@ TEST_F(SpriteGenerate, MutationWithTargetEqualToSourceDrawsNoKindAndChangesNothi
     EXPECT_EQ(document.transforms[0].x, base0.x);
     EXPECT_EQ(document.transforms[1].x, base1.x);
     EXPECT_EQ(document.transforms[0].picture, base0.picture);
+}
+
+TEST_F(SpriteGenerate, WithFiveTransformsTargetAndSourceAreDrawnFromAllFive)
+{
+    AddPictures(9);
+    int32_t fiveTransforms = FindSeed({{3, 3}});
+    ASSERT_NE(fiveTransforms, 0);
+    document.Generate(GEN_ALL, {fiveTransforms, noMutation, 1});
+    ASSERT_EQ(document.transformCount, 5);
+    PART base[5];
+    std::copy(document.transforms, document.transforms + 5, base);
+    for (int i = 1; i < 5; ++i)
+        ASSERT_NE(base[i].x, base[0].x) << "the cases need distinct positions";
+
+    struct Case {
+        int32_t target, source;
+    };
+    // The first and the last transform, each way, and two in between.
+    const Case cases[] = {{4, 0}, {0, 4}, {3, 1}, {2, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.target << " from " << c.source);
+        // One mutation copying x, its target and source drawn from 0..4.
+        int32_t seed = FindSeed({{6, 1}, {4, c.target}, {4, c.source}, {8, 1}});
+        ASSERT_NE(seed, 0);
+        document.Generate(GEN_ALL, {fiveTransforms, seed, 1});
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(document.transforms[i].x, i == c.target ? base[c.source].x : base[i].x) << "transform " << i;
+    }
 }
 
 TEST_F(SpriteGenerate, PaletteWalkReflectsAtFortyAndKeepsExactBounds)

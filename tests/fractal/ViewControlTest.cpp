@@ -203,6 +203,42 @@ TEST_F(ViewControl, AutoFitShrinksGrowsOrKeepsTheZoom)
     }
 }
 
+TEST_F(ViewControl, AutoFitJudgesTheHeightAgainstTheScreensHeight)
+{
+    // A screen wider than high, so that a height judged against the width shows.
+    baseWidth = 960;
+    baseHeight = 600;
+    struct Case {
+        float halfHeight;
+        double expected;
+    };
+    const Case cases[] = {
+        {350, 1.0 / 1.01}, // 700 high: above 600, shrink although below 960
+        {301, 1.0 / 1.01}, // 602 high: just above
+        {300, 1.0},        // exactly 600 is not above
+        {275, 1.0},        // 550 high: between 500 and 600, stays although 200 wide would grow
+        {250, 1.0},        // exactly 500 is not below
+        {100, 1.01},       // 200 high and 200 wide: grow
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.halfHeight);
+        PlaceParts({{-100, -c.halfHeight}, {100, c.halfHeight}});
+        document.zoom = 1.0;
+        document.panX = document.panY = 0;
+        ControlView(0, 0);
+        AutoFit();
+        EXPECT_DOUBLE_EQ(document.zoom, c.expected);
+        EXPECT_DOUBLE_EQ(document.panY, 0.0) << "centred on the screen's own middle";
+    }
+    // Off the middle of a 600-high screen by more than 10 units: moved toward it.
+    PlaceParts({{-100, 20}, {100, 60}});
+    document.zoom = 1.0;
+    document.panX = document.panY = 0;
+    ControlView(0, 0);
+    AutoFit();
+    EXPECT_DOUBLE_EQ(document.panY, -3.0);
+}
+
 TEST_F(ViewControl, AutoFitShrinksAboutOnePercentPerFrameUntilItFits)
 {
     PlaceParts({{-960, -10}, {960, 10}});

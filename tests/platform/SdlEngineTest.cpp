@@ -50,6 +50,26 @@ TEST(FrameLoop, RunsFrameThenRenderUntilFrameFunctionStops)
         EXPECT_GT(deltas[i], 0.0f);
 }
 
+// Lower bounds only: a busy machine may start a frame late, never early.
+TEST(FrameLoop, AtFiftyFramesPerSecondEachFrameAfterTheFirstIsAFiftiethOfASecondApart)
+{
+    SdlEngine* engine = RealEngine::engine;
+    ASSERT_NE(engine, nullptr);
+    framesSeen = rendersSeen = 0;
+    deltas.clear();
+    engine->System_SetState(STATE_FPS, 50);
+    engine->System_SetState(STATE_FRAMEFUNC, CountingFrame);
+    engine->System_SetState(STATE_RENDERFUNC, CountingRender);
+    EXPECT_TRUE(engine->System_Start());
+    engine->System_SetState(STATE_FRAMEFUNC, nullptr);
+    engine->System_SetState(STATE_RENDERFUNC, nullptr);
+    engine->System_SetState(STATE_FPS, 0);
+    ASSERT_EQ(deltas.size(), 4u);
+    EXPECT_EQ(deltas[0], 0.0f);
+    for (size_t i = 1; i < deltas.size(); ++i)
+        EXPECT_GE(deltas[i], 0.0199f) << "frame " << i;
+}
+
 bool FrameThatAsksToClose()
 {
     if (++framesSeen == 2)
