@@ -316,6 +316,8 @@ void FakeEngine::Gfx_SetTransform(float, float, float, float, float, float hscal
 HTARGET FakeEngine::Target_Create(int width, int height, bool)
 {
     calls.push_back("TargetCreate " + std::to_string(width) + "x" + std::to_string(height));
+    if (targetsFail)
+        return 0;
     HTARGET target = nextHandle++;
     HTEXTURE texture = nextHandle++;
     textures[texture] = {"target", width, height, width, height, false, false};

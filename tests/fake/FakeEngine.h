@@ -65,6 +65,8 @@ public:
     bool scriptedSearch = false;
     // With scriptedSearch: the search reports that the folder can't be listed.
     bool searchFails = false;
+    // Target_Create refuses every target, as an engine out of video memory would.
+    bool targetsFail = false;
     std::vector<gfxFileEntry> searchResult;
     // Textures are made at least this large, as engines with power-of-two textures do.
     bool powerOfTwoTextures = false;
