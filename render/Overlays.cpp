@@ -103,9 +103,9 @@ void DrawOverlays()
             std::string code = shownCode;
             // In a window too narrow for it the code breaks after the dash nearest its middle.
             if (smallFont->GetStringWidth(code.c_str()) > static_cast<float>(baseWidth) * scale - 16) {
-                size_t dash = code.find('-', code.size() / 2 - 4);
+                size_t dash = code.find('-', code.size() > 8 ? code.size() / 2 - 4 : 0);
                 if (dash != std::string::npos)
-                    code.insert(dash + 1, "\n");
+                    code = shownCode.substr(0, dash + 1) + '\n' + shownCode.substr(dash + 1);
             }
             DrawShadowed(smallFont, x0, (50 + codeLineGap) * scale, code.c_str(), 0xFFFFFFFF);
         }

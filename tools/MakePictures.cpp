@@ -21,7 +21,8 @@ namespace {
 Rgb RandomColour(std::mt19937& rng)
 {
     std::uniform_int_distribution<int> channel(40, 255);
-    return {channel(rng) / 255.0f, channel(rng) / 255.0f, channel(rng) / 255.0f};
+    return {static_cast<float>(channel(rng)) / 255.0f, static_cast<float>(channel(rng)) / 255.0f,
+            static_cast<float>(channel(rng)) / 255.0f};
 }
 
 bool WritePreview(const std::vector<Picture>& pictures, const std::string& dir)
@@ -42,8 +43,10 @@ bool WritePreview(const std::vector<Picture>& pictures, const std::string& dir)
         sheet.Draw(p, mips[i], ox + 128, oy + 128, 0.0f, 0.25f, tint, i % 2 == 0);
         float small[] = {32.0f, 16.0f, 8.0f};
         for (int k = 0; k < 3; ++k) {
-            float scale = small[k] / std::max(p.width, p.height);
-            sheet.Draw(p, mips[i], ox + 262 - 0.5f * small[k], oy + 20 + 50.0f * k, 0.3f * k, scale, tint, i % 2 == 0);
+            float scale = small[k] / static_cast<float>(std::max(p.width, p.height));
+            const float row = static_cast<float>(k);
+            sheet.Draw(p, mips[i], ox + 262 - 0.5f * small[k], oy + 20 + 50.0f * row, 0.3f * row, scale, tint,
+                       i % 2 == 0);
         }
     }
     bool failed = sheet.Write(dir + "/contact.png");
@@ -53,7 +56,7 @@ bool WritePreview(const std::vector<Picture>& pictures, const std::string& dir)
     // A smooth palette like the program's: channels wander slowly over the indices.
     std::vector<Rgb> palette;
     for (int i = 0; i < 256; ++i) {
-        float t = i / 256.0f * 6.2832f;
+        float t = static_cast<float>(i) / 256.0f * 6.2832f;
         palette.push_back(
             {0.6f + 0.4f * std::sin(t), 0.55f + 0.4f * std::sin(2 * t + 2.0f), 0.6f + 0.4f * std::sin(3 * t + 4.0f)});
     }
@@ -68,7 +71,8 @@ bool WritePreview(const std::vector<Picture>& pictures, const std::string& dir)
         float theta = arm * 1.2566f + t * 7.0f + 0.25f * (unit(rng) - 0.5f);
         float size = 2.0f + 28.0f * unit(rng) * unit(rng);
         scatter.Draw(p, mips[i], 400 + radius * std::cos(theta), 400 + radius * std::sin(theta), unit(rng) * 6.2832f,
-                     size / std::max(p.width, p.height), palette[static_cast<size_t>(t * 255) % 256], i % 2 == 0);
+                     size / static_cast<float>(std::max(p.width, p.height)),
+                     palette[static_cast<size_t>(t * 255) % 256], i % 2 == 0);
     }
     failed |= scatter.Write(dir + "/scatter.png");
 
