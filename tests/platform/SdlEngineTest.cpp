@@ -66,8 +66,15 @@ TEST(FrameLoop, AtFiftyFramesPerSecondEachFrameAfterTheFirstIsAFiftiethOfASecond
     engine->System_SetState(STATE_FPS, 0);
     ASSERT_EQ(deltas.size(), 4u);
     EXPECT_EQ(deltas[0], 0.0f);
-    for (size_t i = 1; i < deltas.size(); ++i)
-        EXPECT_GE(deltas[i], 0.0199f) << "frame " << i;
+    // Frames keep a schedule a fiftieth of a second apart: one that starts a little late
+    // is followed by one a little sooner, but none comes near an unpaced frame's
+    // millisecond, and together they take their three fiftieths.
+    float total = 0;
+    for (size_t i = 1; i < deltas.size(); ++i) {
+        EXPECT_GE(deltas[i], 0.015f) << "frame " << i;
+        total += deltas[i];
+    }
+    EXPECT_GE(total, 3 * 0.0195f);
 }
 
 bool FrameThatAsksToClose()
