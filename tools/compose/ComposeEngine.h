@@ -4,7 +4,7 @@
 
 // The engine that composing runs on: nothing behind it, as NullEngine, but on a
 // desktop of 1920 x 1080 (a 960 x 960 window at scale 1.0, as on any desktop of
-// 1080 lines or more) and at 50 frames per second.
+// 1080 lines or more), which a new composition's zoom depends on.
 class ComposeEngine : public NullEngine {
 public:
     void System_GetDesktopSize(int* width, int* height) override
@@ -12,5 +12,4 @@ public:
         *width = 1920;
         *height = 1080;
     }
-    float Timer_GetDelta() override { return 0.02f; }
 };
