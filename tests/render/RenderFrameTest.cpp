@@ -14,6 +14,7 @@
 #include "registry/KIVO.h"
 #include "render/ColorRGBA.h"
 #include "render/Overlays.h"
+#include "render/PartDrawing.h"
 #include "render/RenderFrame.h"
 #include "render/gfxFont.h"
 #include "render/gfxSprite.h"
@@ -116,20 +117,45 @@ TEST_F(RenderFrameTest, DrawsEveryPartWithItsPaletteColourWhenTimeAllows)
     EXPECT_EQ(quads[0].clipW, 960);
 }
 
-TEST_F(RenderFrameTest, BudgetStopsDrawingButNeverBeforeOnePart)
+TEST_F(RenderFrameTest, BudgetIsReadEveryFewHundredSmallPartsAndNeverStopsBeforeOnePart)
 {
-    FillNext(5);
-    // Every read of the clock passes 40 ms: the budget is spent after each part.
+    FillNext(3 * partsPerWatchReading + 10);
+    // Every read of the clock passes 40 ms: the budget is spent at the first reading.
     fake.clockStep = 40000;
     RenderFrame();
-    EXPECT_EQ(PartsDrawn(), 1u);
-    EXPECT_EQ(renderCursor, 1);
+    EXPECT_EQ(PartsDrawn(), static_cast<size_t>(partsPerWatchReading));
+    EXPECT_EQ(renderCursor, partsPerWatchReading);
     RenderFrame();
-    EXPECT_EQ(renderCursor, 2);
+    EXPECT_EQ(renderCursor, 2 * partsPerWatchReading);
     fake.clockStep = 0;
     RenderFrame();
-    EXPECT_EQ(renderCursor, 5);
+    EXPECT_EQ(renderCursor, 3 * partsPerWatchReading + 10);
     EXPECT_EQ(TargetClears(), 1u) << "only the frame that started from part 0 clears";
+}
+
+TEST_F(RenderFrameTest, LargePartsReadTheBudgetSooner)
+{
+    // Picture 0 is 16 x 16: at part scale s a part covers 256 s^2 pixels.
+    struct Case {
+        double partScale;
+        int32_t partsPerFrame;
+    } cases[] = {
+        // 65536 pixels a part: every part is a reading.
+        {16.0, 1},
+        // 16384 pixels a part: the fourth reaches the pixels of a reading.
+        {8.0, 4},
+        // A quarter of a pixel a part: the part count decides.
+        {1.0 / 32, partsPerWatchReading},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.partScale);
+        FillNext(2 * partsPerWatchReading);
+        document.partScale = c.partScale;
+        renderCursor = 0;
+        fake.clockStep = 40000;
+        RenderFrame();
+        EXPECT_EQ(renderCursor, c.partsPerFrame);
+    }
 }
 
 TEST_F(RenderFrameTest, PartWithUnknownPictureIsSkippedButCounted)
