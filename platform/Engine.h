@@ -146,6 +146,10 @@ public:
     virtual void Gfx_EndScene() = 0;
     virtual void Gfx_Clear(uint32_t color) = 0;
     virtual void Gfx_RenderQuad(const gfxQuad* quad) = 0;
+    // Copies the target's pixels as they are into the scene, its top-left corner at
+    // (x, y): no blending and no transform, only the clipping. Quads drawn before it
+    // lie under it. A target copied into itself, or unknown, copies nothing.
+    virtual void Gfx_CopyTarget(HTARGET target, int x, int y) = 0;
     virtual void Gfx_SetClipping(int x = 0, int y = 0, int w = 0, int h = 0) = 0;
     // Later drawing of the scene is scaled by (hscale, vscale) about the top-left corner.
     virtual void Gfx_SetTransform(float x = 0, float y = 0, float dx = 0, float dy = 0, float rot = 0, float hscale = 0,

@@ -117,6 +117,30 @@ void GlCanvas::EndScene()
     inScene = false;
 }
 
+void GlCanvas::CopyTarget(HTARGET target, int x, int y)
+{
+    auto it = targets.find(target);
+    if (!inScene || it == targets.end() || target == sceneTarget)
+        return;
+    batch->Flush();
+    const Target& source = it->second;
+    int width = 1, height = 1, glWidth = 1, glHeight = 1;
+    SceneSize(&width, &height, &glWidth, &glHeight);
+    const double sx = static_cast<double>(glWidth) / width, sy = static_cast<double>(glHeight) / height;
+    // Targets hold their rows as the window does, bottom row first: the copy keeps them
+    // upright. The scissor test clips it as it clips quads.
+    const auto left = static_cast<GLint>(std::lround(x * sx));
+    const auto right = static_cast<GLint>(std::lround((x + source.width) * sx));
+    const auto bottom = static_cast<GLint>(std::lround((height - y - source.height) * sy));
+    const auto top = static_cast<GLint>(std::lround((height - y) * sy));
+    const bool oneToOne = right - left == source.width && top - bottom == source.height;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, SceneFramebuffer());
+    glBlitFramebuffer(0, 0, source.width, source.height, left, bottom, right, top, GL_COLOR_BUFFER_BIT,
+                      oneToOne ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, SceneFramebuffer());
+}
+
 void GlCanvas::Clear(uint32_t color)
 {
     if (!inScene)

@@ -123,6 +123,8 @@ void NullEngine::Gfx_Clear(uint32_t) {}
 
 void NullEngine::Gfx_RenderQuad(const gfxQuad*) {}
 
+void NullEngine::Gfx_CopyTarget(HTARGET, int, int) {}
+
 void NullEngine::Gfx_SetClipping(int, int, int, int) {}
 
 void NullEngine::Gfx_SetTransform(float, float, float, float, float, float, float) {}

@@ -343,6 +343,11 @@ void SdlEngine::Gfx_RenderQuad(const gfxQuad* quad)
     canvas->RenderQuad(quad);
 }
 
+void SdlEngine::Gfx_CopyTarget(HTARGET target, int x, int y)
+{
+    canvas->CopyTarget(target, x, y);
+}
+
 void SdlEngine::Gfx_SetClipping(int x, int y, int w, int h)
 {
     canvas->SetClipping(x, y, w, h);

@@ -42,14 +42,20 @@ bool RenderFrame()
         engine->Gfx_SetTransform(0, 0, 0, 0, 0, static_cast<float>(windowScale), static_cast<float>(windowScale));
     engine->Gfx_Clear(0);
     engine->Gfx_SetClipping(0, 0, clipWidth, clipHeight);
+    float shownX = 0, shownY = 0;
     if (dragging) {
-        targetSprite->Render(static_cast<float>(lastMouseX) - dragAnchorX,
-                             static_cast<float>(lastMouseY) - dragAnchorY);
+        shownX = static_cast<float>(lastMouseX) - dragAnchorX;
+        shownY = static_cast<float>(lastMouseY) - dragAnchorY;
     } else {
-        targetSprite->Render(0, 0);
         dragAnchorX = mouseX;
         dragAnchorY = mouseY;
     }
+    // At window scale 1 the screen shows the target pixel for pixel, over a cleared
+    // screen: a copy gives the same pixels as drawing it blended, for less work.
+    if (windowScale == 1.0)
+        engine->Gfx_CopyTarget(renderTarget, static_cast<int>(shownX), static_cast<int>(shownY));
+    else
+        targetSprite->Render(shownX, shownY);
     if (windowScale != 1.0)
         engine->Gfx_SetTransform(0, 0, 0, 0, 0, 1.0f, 1.0f);
     DrawOverlays();

@@ -300,6 +300,11 @@ void FakeEngine::Gfx_RenderQuad(const gfxQuad* quad)
     quads.push_back({*quad, currentTarget, transformScale, clipX, clipY, clipW, clipH});
 }
 
+void FakeEngine::Gfx_CopyTarget(HTARGET target, int x, int y)
+{
+    copies.push_back({currentTarget, target, x, y, clipX, clipY, clipW, clipH});
+}
+
 void FakeEngine::Gfx_SetClipping(int x, int y, int w, int h)
 {
     clipX = x;

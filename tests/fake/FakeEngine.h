@@ -94,6 +94,13 @@ public:
     gfxCallback frameFunc = nullptr, renderFunc = nullptr;
     std::vector<Quad> quads;
     std::vector<Clear> clears;
+    struct Copy {
+        HTARGET into;
+        HTARGET target;
+        int x, y;
+        int clipX, clipY, clipW, clipH;
+    };
+    std::vector<Copy> copies;
     std::vector<Sound> sounds;
     std::set<HCHANNEL> playing;
     std::vector<HCHANNEL> stopped;
@@ -148,6 +155,7 @@ public:
     void Gfx_EndScene() override;
     void Gfx_Clear(uint32_t color) override;
     void Gfx_RenderQuad(const gfxQuad* quad) override;
+    void Gfx_CopyTarget(HTARGET target, int x, int y) override;
     void Gfx_SetClipping(int x, int y, int w, int h) override;
     void Gfx_SetTransform(float x, float y, float dx, float dy, float rot, float hscale, float vscale) override;
 

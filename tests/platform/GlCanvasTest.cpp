@@ -205,6 +205,45 @@ TEST_F(Drawing, PresentedTargetKeepsFaintGlow)
     engine->Target_Free(other);
 }
 
+TEST_F(Drawing, CopiedTargetKeepsItsPixelsUprightAtItsPlaceWithinTheClipping)
+{
+    ASSERT_TRUE(engine->Gfx_BeginScene(target));
+    engine->Gfx_Clear(0);
+    Draw(MakeQuad(0, 0, 8, 8, 0xFF40C0FF, BLEND_ALPHA));
+    Draw(MakeQuad(8, 0, 8, 8, 0x80FFFFFF, BLEND_ALPHA));
+    engine->Gfx_EndScene();
+
+    HTARGET other = engine->Target_Create(kSize, kSize, false);
+    ASSERT_NE(other, 0u);
+    for (HTARGET shown : {HTARGET{0}, other}) {
+        SCOPED_TRACE(shown ? "into a target" : "onto the screen");
+        ASSERT_TRUE(engine->Gfx_BeginScene(shown));
+        engine->Gfx_Clear(0xFF102030);
+        engine->Gfx_SetClipping(0, 0, 20, kSize);
+        engine->Gfx_SetTransform(0, 0, 0, 0, 0, 2.0f, 2.0f);
+        engine->Gfx_CopyTarget(target, 4, 2);
+        engine->Gfx_EndScene();
+        // The window may keep no alpha of its own: there only the colour is compared.
+        auto at = [&](int x, int y) {
+            Pixel p = At(shown, x, y);
+            p.a = shown ? p.a : -1;
+            return p;
+        };
+        const int a = shown ? 0 : -1;
+        // Moved by (4, 2), unscaled, the opaque corner exactly as drawn.
+        EXPECT_TRUE(Near(at(5, 3), {64, 192, 255, shown ? 255 : -1}, 0));
+        EXPECT_TRUE(Near(at(4 + 7, 2 + 7), {64, 192, 255, shown ? 255 : -1}, 0));
+        // Half-covered white: premultiplied, and not blended over what was there.
+        EXPECT_TRUE(Near(at(4 + 9, 3), {128, 128, 128, shown ? 128 : -1}, 1));
+        // Transparent pixels of the target replace the clear colour too.
+        EXPECT_TRUE(Near(at(10, 30), {0, 0, 0, a}, 0));
+        // Outside the copy, and right of the clipping, the clear colour stays.
+        EXPECT_TRUE(Near(at(2, 1), {0x10, 0x20, 0x30, shown ? 255 : -1}, 0));
+        EXPECT_TRUE(Near(at(30, 30), {0x10, 0x20, 0x30, shown ? 255 : -1}, 0));
+    }
+    engine->Target_Free(other);
+}
+
 TEST_F(Drawing, TransformScalesAboutTopLeftUntilNextScene)
 {
     ASSERT_TRUE(engine->Gfx_BeginScene(target));

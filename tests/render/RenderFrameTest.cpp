@@ -84,7 +84,13 @@ protected:
     }
 
     // Quads of the screen scene other than the target itself: the overlays' glyphs.
-    size_t GlyphsOnScreen() const { return fake.QuadsInto(0).size() - 1; }
+    size_t GlyphsOnScreen() const
+    {
+        size_t n = 0;
+        for (const auto& quad : fake.QuadsInto(0))
+            n += quad.quad.tex != fake.TargetTexture(renderTarget);
+        return n;
+    }
 };
 
 } // namespace
@@ -198,13 +204,36 @@ TEST_F(RenderFrameTest, RightButtonHeldDrawsNoPartAndShowsTheTargetShifted)
     dragging = 1;
     lastMouseX = 130;
     lastMouseY = 20;
-    fake.quads.clear();
+    fake.copies.clear();
     RenderFrame();
-    auto screen = fake.QuadsInto(0);
-    ASSERT_GE(screen.size(), 1u);
-    EXPECT_FLOAT_EQ(screen[0].quad.v[0].x, 100.0f);
-    EXPECT_FLOAT_EQ(screen[0].quad.v[0].y, -20.0f);
-    EXPECT_EQ(screen[0].quad.tex, fake.TargetTexture(renderTarget));
+    ASSERT_EQ(fake.copies.size(), 1u);
+    const FakeEngine::Copy& shown = fake.copies[0];
+    EXPECT_EQ(shown.into, 0u);
+    EXPECT_EQ(shown.target, renderTarget);
+    EXPECT_EQ(shown.x, 100);
+    EXPECT_EQ(shown.y, -20);
+    EXPECT_EQ(shown.clipW, 960) << "clipped to the logical screen";
+}
+
+TEST_F(RenderFrameTest, TheTargetIsCopiedAtWindowScaleOneAndDrawnScaledBelowIt)
+{
+    struct Case {
+        double windowScale;
+        size_t copies;
+        size_t targetQuads;
+    } cases[] = {{1.0, 1, 0}, {0.75, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windowScale);
+        windowScale = c.windowScale;
+        fake.copies.clear();
+        fake.quads.clear();
+        RenderFrame();
+        size_t targetQuads = 0;
+        for (const auto& quad : fake.QuadsInto(0))
+            targetQuads += quad.quad.tex == fake.TargetTexture(renderTarget);
+        EXPECT_EQ(fake.copies.size(), c.copies);
+        EXPECT_EQ(targetQuads, c.targetQuads);
+    }
 }
 
 TEST_F(RenderFrameTest, InformationOverlayShowsWhileTheLeftButtonIsHeld)
