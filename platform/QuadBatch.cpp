@@ -160,9 +160,6 @@ bool QuadBatch::Create(std::string* error)
 
 void QuadBatch::Destroy()
 {
-    if (inFlight)
-        glDeleteSync(static_cast<GLsync>(inFlight));
-    inFlight = nullptr;
     if (whiteTexture)
         glDeleteTextures(1, &whiteTexture);
     if (indexBuffer)
@@ -266,14 +263,12 @@ void QuadBatch::Flush()
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
     glBindVertexArray(0);
     ++drawCalls;
-    // Keep at most one batch in flight: the caller's time budget then sees what the
-    // drawing really costs, instead of queueing work that stalls the next present.
-    if (inFlight) {
-        glClientWaitSync(static_cast<GLsync>(inFlight), GL_SYNC_FLUSH_COMMANDS_BIT, kFenceTimeout);
-        glDeleteSync(static_cast<GLsync>(inFlight));
-    }
-    inFlight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    glFlush();
+    // Wait for the batch to be drawn: the caller's time budget then sees what the
+    // drawing really costs, and what is left unfinished when the budget runs out is one
+    // batch at most, instead of queued work that stalls the next present.
+    GLsync drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glClientWaitSync(drawn, GL_SYNC_FLUSH_COMMANDS_BIT, kFenceTimeout);
+    glDeleteSync(drawn);
     vertices.clear();
     slotsUsed = 0;
     pixels = 0;

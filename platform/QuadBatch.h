@@ -9,7 +9,9 @@
 // Batched textured quads on OpenGL 3.3 core. Quads accumulate in one streaming
 // vertex buffer, drawn through a static index buffer, and go to the GPU only when
 // the view or the transform changes, a ninth texture is needed, the quads cover
-// more pixels than a batch should fill, or on Flush. Each
+// more pixels than a batch should fill, or on Flush. A batch sent is waited for
+// until it is drawn, so the time spent adding quads is the time their drawing takes,
+// and at most one batch's drawing is left unfinished at any moment. Each
 // vertex carries its texture's slot and its blend mode, so parts that alternate
 // between pictures and between additive and alpha blending still share one draw.
 // Colours are premultiplied by alpha throughout: textures must hold premultiplied
@@ -55,9 +57,10 @@ private:
     // Small enough that a budget checked between quads overshoots by little.
     static constexpr int kMaxQuads = 2048;
     static constexpr uint64_t kFenceTimeout = 1000000000;
-    // Pixels a batch may cover before it is sent: a screenful, some milliseconds of
-    // filling on a software renderer, so that a time budget checked between quads holds.
-    static constexpr double kMaxPixels = 1024.0 * 1024;
+    // Pixels a batch may cover before it is sent: an eighth of a screenful, a few
+    // milliseconds of filling on a software renderer, so that a time budget checked
+    // between quads overshoots by little.
+    static constexpr double kMaxPixels = 128.0 * 1024;
 
     // Area of the quad's bounding box on the destination, clipped to the view.
     double CoveredPixels(const gfxQuad& quad) const;
@@ -83,6 +86,4 @@ private:
     int viewHeight = 1;
     float transform[6] = {1, 0, 0, 0, 1, 0};
     uint64_t drawCalls = 0;
-    // Fence of the last batch sent (a GLsync).
-    void* inFlight = nullptr;
 };

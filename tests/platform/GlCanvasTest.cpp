@@ -336,9 +336,10 @@ TEST_F(Drawing, BatchesOfLargeQuadsAreSentEarly)
     ASSERT_NE(large, 0u);
     ASSERT_TRUE(engine->Gfx_BeginScene(large));
     uint64_t before = engine->DrawCalls();
-    // Each quad covers the whole megapixel target: every second one sends the batch.
+    // Each quad covers 90000 pixels: every second one takes the batch past the
+    // pixels a batch may fill, and sends it.
     for (int i = 0; i < 7; ++i)
-        Draw(MakeQuad(-100, -100, 2000, 2000, 0x10FFFFFF, BLEND_ADDITIVE));
+        Draw(MakeQuad(0, 0, 300, 300, 0x10FFFFFF, BLEND_ADDITIVE));
     EXPECT_EQ(engine->DrawCalls() - before, 3u);
     engine->Gfx_EndScene();
     EXPECT_EQ(engine->DrawCalls() - before, 4u);
