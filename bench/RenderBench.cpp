@@ -62,7 +62,23 @@ void DrawAll(int* frames, double* seconds)
 
 Clock::time_point lastFrame;
 double longestFrameMs = 0;
+double longestHandlerMs = 0;
+double longestRenderMs = 0;
 int framesRun = 0;
+
+double MsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The program's render function, timed on its own.
+bool TimedRender()
+{
+    auto start = Clock::now();
+    RenderFrame();
+    longestRenderMs = std::max(longestRenderMs, MsSince(start));
+    return false;
+}
 
 // Frame function of the growing run: the program's own, plus the interval since the
 // previous frame began, which holds the handlers, the present and the wait.
@@ -73,6 +89,7 @@ bool TimedUpdate()
         longestFrameMs = std::max(longestFrameMs, std::chrono::duration<double, std::milli>(now - lastFrame).count());
     lastFrame = now;
     RunFrame();
+    longestHandlerMs = std::max(longestHandlerMs, MsSince(now));
     bool grown = document.generationsDone == document.generationsBegun && PartCapacity(NEXT) >= (1 << 20);
     return grown && renderCursor >= SelectBuffer(NEXT)->count;
 }
@@ -82,13 +99,16 @@ void RunLoop(const char* name)
 {
     framesRun = 0;
     longestFrameMs = 0;
+    longestHandlerMs = 0;
+    longestRenderMs = 0;
     auto start = Clock::now();
     engine->System_Start();
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%s: %d frames in %.2f s, longest frame %.1f ms; peak memory %ld MB\n", name, framesRun, seconds,
-                longestFrameMs, usage.ru_maxrss / 1024);
+    std::printf("%s: %d frames in %.2f s, longest frame %.1f ms (longest frame handler %.1f ms, render %.1f ms); "
+                "peak memory %ld MB\n",
+                name, framesRun, seconds, longestFrameMs, longestHandlerMs, longestRenderMs, usage.ru_maxrss / 1024);
 }
 
 } // namespace
@@ -105,7 +125,7 @@ int main()
     engine->System_SetState(STATE_SCREENHEIGHT, 960);
     engine->System_SetState(STATE_FPS, framesPerSecond);
     engine->System_SetState(STATE_FRAMEFUNC, TimedUpdate);
-    engine->System_SetState(STATE_RENDERFUNC, RenderFrame);
+    engine->System_SetState(STATE_RENDERFUNC, TimedRender);
     if (!engine->System_Initiate()) {
         std::fprintf(stderr, "bench_render: %s\n", engine->System_GetErrorMessage());
         return 1;
