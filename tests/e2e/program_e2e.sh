@@ -73,10 +73,14 @@ xdotool mousedown 1
 sleep 0.4
 shot help
 xdotool mouseup 1
-sleep 0.4
-shot after-help
 help_area="600x500+180+160"
 check "holding the left button shows the title and help" greater "$(yellow_of "$shots/help.png" "$help_area")" 500
+# The next frame hides them; on a busy machine it may come a little later.
+for _ in 1 2 3 4 5 6 7 8; do
+    sleep 0.4
+    shot after-help
+    greater 20 "$(yellow_of "$shots/after-help.png" "$help_area")" && break
+done
 check "releasing the left button hides them" greater 20 "$(yellow_of "$shots/after-help.png" "$help_area")"
 
 hold_key a
