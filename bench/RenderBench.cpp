@@ -2,10 +2,12 @@
 // per second drawn into the 960 x 960 target for real compositions of 2^16 and 2^20
 // parts at the part size auto mode gives, and the longest frame (frame handler, render
 // handler and present) while a 2^20-part generation grows and draws, and again after
-// new colours restart the growth from the first generation.
+// new colours restart the growth from the first generation. Beside each composition,
+// the cost of a part with rasterisation off.
 // Run from the run folder (it needs pix/ and the packs): build/run.
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +25,7 @@
 #include "fractal/SPRITE.h"
 #include "platform/SdlEngine.h"
 #include "registry/KIVO.h"
+#include "render/PartDrawing.h"
 #include "render/RenderFrame.h"
 #include "render/gfxSprite.h"
 #include "tools/compose/PictureRenderer.h"
@@ -41,6 +44,35 @@ void GrowTo(int32_t parts)
         BeginGeneration();
         GrowStep();
     }
+}
+
+// CPU time of this process, in seconds.
+double ProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Draws all of NEXT at once with rasterisation off: what each part costs before a pixel
+// is filled. The program's sprite, colour and batch, the upload, and the GL driver's
+// vertex work (on a software renderer that is CPU time too), per part.
+void DrawWithoutRasterisation(const char* name)
+{
+    auto* sdl = static_cast<SdlEngine*>(engine);
+    renderCursor = 0;
+    engine->Gfx_BeginScene(renderTarget);
+    sdl->DiscardRasterization(true);
+    const double cpu = ProcessSeconds();
+    const auto start = Clock::now();
+    DrawParts(nullptr);
+    engine->Gfx_EndScene();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpuSeconds = ProcessSeconds() - cpu;
+    sdl->DiscardRasterization(false);
+    const double parts = SelectBuffer(NEXT)->count;
+    std::printf("%s, rasterisation off: %.1f ns a part (%.1f ns of CPU time in all threads)\n", name,
+                seconds * 1e9 / parts, cpuSeconds * 1e9 / parts);
 }
 
 // Draws all of NEXT from its first part, frame by frame as the program does.
@@ -149,6 +181,7 @@ int main()
         DrawAll(&frames, &seconds);
         std::printf("draw %8d parts: %6.3f s in %4d frames, %7.0f parts/s (part scale %.3f, zoom %.3f)\n", parts,
                     seconds, frames, parts / seconds, document.partScale, document.zoom);
+        DrawWithoutRasterisation(parts == (1 << 16) ? "draw 2^16 parts" : "draw 2^20 parts");
     }
 
     // The program's own loop: a 2^19-part composition on screen, then the next

@@ -141,6 +141,17 @@ void GlCanvas::CopyTarget(HTARGET target, int x, int y)
     glBindFramebuffer(GL_FRAMEBUFFER, SceneFramebuffer());
 }
 
+void GlCanvas::DiscardRasterization(bool discard)
+{
+    if (!open)
+        return;
+    batch->Flush();
+    if (discard)
+        glEnable(GL_RASTERIZER_DISCARD);
+    else
+        glDisable(GL_RASTERIZER_DISCARD);
+}
+
 void GlCanvas::Clear(uint32_t color)
 {
     if (!inScene)

@@ -39,6 +39,7 @@ public:
     void RenderQuad(const gfxQuad* quad);
     // A blit of the target's pixels, top-left corner at (x, y), under the clipping.
     void CopyTarget(HTARGET target, int x, int y);
+    void DiscardRasterization(bool discard);
     // Clipping of width or height 0 or less is the whole destination.
     void SetClipping(int x, int y, int w, int h);
     // Scaled and turned about (x, y), then moved by (dx, dy); a scale of 0 means 1.

@@ -348,6 +348,11 @@ void SdlEngine::Gfx_CopyTarget(HTARGET target, int x, int y)
     canvas->CopyTarget(target, x, y);
 }
 
+void SdlEngine::DiscardRasterization(bool discard)
+{
+    canvas->DiscardRasterization(discard);
+}
+
 void SdlEngine::Gfx_SetClipping(int x, int y, int w, int h)
 {
     canvas->SetClipping(x, y, w, h);

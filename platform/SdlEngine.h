@@ -65,6 +65,9 @@ public:
     void Gfx_Clear(uint32_t color) override;
     void Gfx_RenderQuad(const gfxQuad* quad) override;
     void Gfx_CopyTarget(HTARGET target, int x, int y) override;
+    // For measurements: while on, drawing goes through every step up to rasterisation
+    // and fills no pixel (GL_RASTERIZER_DISCARD), clears included.
+    void DiscardRasterization(bool discard);
     void Gfx_SetClipping(int x, int y, int w, int h) override;
     void Gfx_SetTransform(float x, float y, float dx, float dy, float rot, float hscale, float vscale) override;
 
