@@ -65,7 +65,7 @@ void DrawWithoutRasterisation(const char* name)
     sdl->DiscardRasterization(true);
     const double cpu = ProcessSeconds();
     const auto start = Clock::now();
-    DrawParts(nullptr);
+    DrawParts(nullptr, static_cast<float>(document.zoom));
     engine->Gfx_EndScene();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpuSeconds = ProcessSeconds() - cpu;

@@ -16,8 +16,12 @@ constexpr float pixelsPerWatchReading = 65536.0f;
 
 // Draws the parts of NEXT from renderCursor on into the scene that is open, each with its
 // picture and palette colour at the registry's origin and the document's partScale, and
-// advances renderCursor. With a running watch it stops once the watch passes
-// drawBudgetMs, read as above, after at least one part; without one (null) it draws
-// every part left. The caller sets the scene's target, zoom transform and clipping;
-// the pixel count assumes the document's zoom.
-void DrawParts(TIX* watch);
+// advances renderCursor. The caller sets the scene's target, clipping and transform,
+// which scales by `zoom` target pixels per unit.
+// A part smaller than a pixel is drawn as one upright pixel about its position, of its
+// picture's average colour (its smallest mipmap level), its coverage (alpha-blended
+// pictures) or colour (additive ones) weighted by its area in pixels: many such parts
+// add up to the light their area predicts instead of lighting whole pixels or none.
+// With a running watch it stops once the watch passes drawBudgetMs, read as above,
+// after at least one part; without one (null) it draws every part left.
+void DrawParts(TIX* watch, float zoom);

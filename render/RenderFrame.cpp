@@ -33,7 +33,7 @@ bool RenderFrame()
         engine->Gfx_Clear(0);
     engine->Gfx_SetClipping(0, 0, clipWidth, clipHeight);
     if (!frameInput.Held(KEY_RBUTTON))
-        DrawParts(&watch);
+        DrawParts(&watch, zoom);
     engine->Gfx_EndScene();
 
     engine->Gfx_BeginScene(0);

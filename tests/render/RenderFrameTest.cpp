@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -161,6 +162,64 @@ TEST_F(RenderFrameTest, LargePartsReadTheBudgetSooner)
         fake.clockStep = 40000;
         RenderFrame();
         EXPECT_EQ(renderCursor, c.partsPerFrame);
+    }
+}
+
+TEST_F(RenderFrameTest, PartsUnderAPixelAreOnePixelWeightedByTheirArea)
+{
+    // Picture 0 is 16 x 16: at zoom 2 and part scale s it covers 1024 s^2 pixels.
+    // Colour 200 is (200, 255, 255).
+    struct Case {
+        const char* what;
+        int blend;
+        double partScale;
+        // Expected alpha and red of the vertex colour, before rounding to 8 bits.
+        double alpha, red;
+        bool onePixel;
+    } cases[] = {
+        {"a quarter pixel, alpha-blended: a quarter of the coverage", BLEND_ALPHA, 1.0 / 64, 255 * 0.25, 200, true},
+        {"a quarter pixel, additive: a quarter of the colour", BLEND_ADDITIVE, 1.0 / 64, 255, 200 * 0.25, true},
+        {"a hundredth of a pixel", BLEND_ALPHA, 1.0 / 320, 255 * 0.01, 200, true},
+        {"one pixel: drawn as it is", BLEND_ALPHA, 1.0 / 32, 255, 200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        constexpr int parts = 2000;
+        ASSERT_TRUE(AllocateBuffer(NEXT, parts));
+        for (int i = 0; i < parts; ++i)
+            AppendPart(NEXT, 10.25f, 20.5f, 0, 0.7f, 1.0f, 200);
+        registry->GetGraphics(0)->sprite->SetBlendMode(c.blend);
+        document.partScale = c.partScale;
+        document.zoom = 2.0;
+        renderCursor = 0;
+        fake.quads.clear();
+        RenderFrame();
+        const auto quads = fake.QuadsInto(renderTarget);
+        ASSERT_EQ(quads.size(), static_cast<size_t>(parts));
+        double alphaSum = 0, redSum = 0;
+        for (const auto& drawn : quads) {
+            const uint32_t col = drawn.quad.v[0].col;
+            const double alpha = col >> 24, red = (col >> 16) & 0xFF;
+            // Each rounded down or up, never further.
+            EXPECT_LE(std::abs(alpha - c.alpha), 1.0);
+            EXPECT_LE(std::abs(red - c.red), 1.0);
+            alphaSum += alpha;
+            redSum += red;
+        }
+        // Rounded up and down in the right shares: on average, the area itself.
+        EXPECT_NEAR(alphaSum / parts, c.alpha, 0.05);
+        EXPECT_NEAR(redSum / parts, c.red, 0.05);
+        // At zoom 2 one pixel is half a unit: an upright half-unit square about the part
+        // (origin 0), or the picture turned by the part's angle.
+        const gfxQuad& quad = quads[0].quad;
+        if (c.onePixel) {
+            EXPECT_FLOAT_EQ(quad.v[0].x, 10.0f);
+            EXPECT_FLOAT_EQ(quad.v[0].y, 20.25f);
+            EXPECT_FLOAT_EQ(quad.v[2].x, 10.5f);
+            EXPECT_FLOAT_EQ(quad.v[2].y, 20.75f);
+        } else {
+            EXPECT_NE(quad.v[0].y, quad.v[1].y) << "turned";
+        }
     }
 }
 

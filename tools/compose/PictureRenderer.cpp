@@ -133,7 +133,7 @@ bool PictureRenderer::Draw(int width, int height, const RowSink& sink, std::stri
             renderCursor = 0;
             do {
                 watch.Run(true);
-                DrawParts(&watch);
+                DrawParts(&watch, zoom);
                 if (progress)
                     progress((tilesDone + (parts ? static_cast<double>(renderCursor) / parts : 1.0)) / tiles);
             } while (renderCursor < parts);
