@@ -33,6 +33,11 @@
 
 namespace {
 
+PictureRenderer::Drawing Drawing(const ComposeOptions& options)
+{
+    return options.glRenderer ? PictureRenderer::Drawing::gl : PictureRenderer::Drawing::processor;
+}
+
 // How long each generation of the growth shows, and the last one before it starts over.
 constexpr int frameMs = 400;
 constexpr int lastFrameMs = 2000;
@@ -130,7 +135,7 @@ bool Draw(const ComposeOptions& options, std::optional<CompositionCode>& code, s
 {
     ProgressBar bar(ProgressOutput());
     PictureRenderer renderer;
-    if (!renderer.Start(error))
+    if (!renderer.Start(error, Drawing(options)))
         return false;
     if (options.haveCode) {
         code = options.code;
@@ -181,7 +186,7 @@ int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
     int failed = 0;
     {
         PictureRenderer renderer;
-        if (!renderer.Start(error)) {
+        if (!renderer.Start(error, Drawing(options))) {
             std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
             return 1;
         }

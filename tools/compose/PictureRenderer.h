@@ -2,7 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+
+class PartRasterizer;
+class PixelEngine;
 
 // Draws the grown composition (the NEXT buffer) with the program's own renderer and
 // sprites into offscreen targets over black, framed as the window frames it.
@@ -13,8 +17,14 @@
 // so parts grow in pixels in proportion. At baseWidth x baseHeight the pixels are the
 // window's render target's. A picture larger than one target is drawn tile by tile,
 // each tile with the whole picture moved by the tile's corner.
+//
+// The drawing is done either on the processor (PartRasterizer, from the pictures'
+// texels decoded in memory, no GL context at all) or by the engine's GL renderer, as
+// the window draws.
 class PictureRenderer {
 public:
+    enum class Drawing { processor, gl };
+
     // Each side of a picture is 1..maxSide pixels.
     static constexpr int maxSide = 16384;
     // The side of the largest target drawn into at once.
@@ -26,15 +36,17 @@ public:
     // The share of the drawing done, 0..1: tiles done and parts of the tile under way.
     using Progress = std::function<void(double done)>;
 
-    PictureRenderer() = default;
+    PictureRenderer();
     PictureRenderer(const PictureRenderer&) = delete;
     PictureRenderer& operator=(const PictureRenderer&) = delete;
-    ~PictureRenderer() { Stop(); }
+    ~PictureRenderer();
 
-    // Starts the real engine (its factory registered with gfxSetFactory) without a
-    // window (SDL's offscreen video driver unless one is chosen already), creates the registry and loads the pictures
-    // of pix/ and the packs of the working folder. False with a one-line message on failure.
-    [[nodiscard]] bool Start(std::string& error);
+    // Starts an engine, creates the registry and loads the pictures of pix/ and the
+    // packs of the working folder. For GL, the real engine (its factory registered with
+    // gfxSetFactory) without a window (SDL's offscreen video driver unless one is chosen
+    // already); on the processor, a PixelEngine installed as the engine. False with a
+    // one-line message on failure.
+    [[nodiscard]] bool Start(std::string& error, Drawing drawing);
     // Lets go of the registry, the fonts and the engine; Start may follow again.
     void Stop();
 
@@ -52,5 +64,10 @@ public:
     static void FitView(int width, int height);
 
 private:
+    bool DrawWithGl(int width, int height, const RowSink& sink, std::string& error, const Progress& progress);
+    bool DrawOnProcessor(int width, int height, const RowSink& sink, std::string& error, const Progress& progress);
+
     bool started = false;
+    std::unique_ptr<PixelEngine> pixelEngine;
+    std::unique_ptr<PartRasterizer> rasterizer;
 };
