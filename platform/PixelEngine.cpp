@@ -106,9 +106,11 @@ HTEXTURE PixelEngine::Texture_Load(const char* name, uint32_t size, bool)
     ImageDecoder::Image image;
     if (!ImageDecoder::Decode(bytes, &image))
         return 0;
-    ImageDecoder::Premultiply(&image);
     HTEXTURE handle = nextHandle++;
-    textures[handle] = std::move(image);
+    Texture& texture = textures[handle];
+    texture.file = std::move(bytes);
+    texture.width = image.width;
+    texture.height = image.height;
     return handle;
 }
 
@@ -119,18 +121,27 @@ void PixelEngine::Texture_Free(HTEXTURE texture)
 
 int PixelEngine::Texture_GetWidth(HTEXTURE texture, bool)
 {
-    const ImageDecoder::Image* image = Pixels(texture);
-    return image ? image->width : 0;
+    auto it = textures.find(texture);
+    return it == textures.end() ? 0 : it->second.width;
 }
 
 int PixelEngine::Texture_GetHeight(HTEXTURE texture, bool)
 {
-    const ImageDecoder::Image* image = Pixels(texture);
-    return image ? image->height : 0;
+    auto it = textures.find(texture);
+    return it == textures.end() ? 0 : it->second.height;
 }
 
-const ImageDecoder::Image* PixelEngine::Pixels(HTEXTURE texture) const
+const ImageDecoder::Image* PixelEngine::Pixels(HTEXTURE texture)
 {
     auto it = textures.find(texture);
-    return it == textures.end() ? nullptr : &it->second;
+    if (it == textures.end())
+        return nullptr;
+    Texture& t = it->second;
+    if (t.texels.rgba.empty()) {
+        // The file decoded when it was loaded, and its bytes have not changed since.
+        if (!ImageDecoder::Decode(t.file, &t.texels))
+            return nullptr;
+        ImageDecoder::Premultiply(&t.texels);
+    }
+    return &t.texels;
 }

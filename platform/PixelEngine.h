@@ -15,7 +15,10 @@ class ResourcePacks;
 // (the working folder, then the data folder), and pictures decoded into memory instead
 // of GL textures, with no window and no GL context. A texture is the picture's RGBA
 // texels premultiplied by alpha exactly as the real engine uploads them, readable through
-// Pixels. Everything else does nothing, as on NullEngine. Messages go to standard error.
+// Pixels. Loading checks that the file decodes whole but keeps only its bytes; the
+// texels are decoded again when first asked for, so that they take no memory while the
+// composition grows. Everything else does nothing, as on NullEngine. Messages go to
+// standard error.
 class PixelEngine : public NullEngine {
 public:
     PixelEngine();
@@ -42,11 +45,19 @@ public:
 
     // The texture's premultiplied texels, or null for a handle this engine did not give.
     // Valid until the texture is freed or the engine shut down.
-    const ImageDecoder::Image* Pixels(HTEXTURE texture) const;
+    const ImageDecoder::Image* Pixels(HTEXTURE texture);
 
 private:
+    struct Texture {
+        std::vector<uint8_t> file;
+        int width = 0;
+        int height = 0;
+        // Empty until Pixels asks for them.
+        ImageDecoder::Image texels;
+    };
+
     std::unique_ptr<ResourcePacks> packs;
-    std::map<HTEXTURE, ImageDecoder::Image> textures;
+    std::map<HTEXTURE, Texture> textures;
     HTEXTURE nextHandle = 1;
     std::string errorMessage;
 };

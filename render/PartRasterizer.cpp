@@ -365,11 +365,22 @@ void PartRasterizer::DrawQuad(const Framing& f, int thread, int32_t index, const
     const bool alongU = duX != 0, alongV = dvX != 0;
     const float perU = alongU ? 1.0f / duX : 0.0f, perV = alongV ? 1.0f / dvX : 0.0f;
     const float firstColumnF = static_cast<float>(firstColumn), lastColumnF = static_cast<float>(lastColumn);
+    const int boxFirstWord = firstColumn / 64, boxLastWord = lastColumn / 64;
+    const uint64_t boxFirstMask = ~uint64_t{0} << (firstColumn % 64);
+    const uint64_t boxLastMask = ~uint64_t{0} >> (63 - lastColumn % 64);
     for (int strip = firstRow / stripRows; strip <= lastRow / stripRows; ++strip) {
         if (f.owner[strip] != thread)
             continue;
         const int stripEnd = std::min(lastRow, strip * stripRows + stripRows - 1);
         for (int row = std::max(firstRow, strip * stripRows); row <= stripEnd; ++row) {
+            const uint64_t* words = f.open + static_cast<size_t>(row) * static_cast<size_t>(f.wordsAcross);
+            // Most rows of a dense picture are finished under the whole box: nothing to work out.
+            bool anyOpen = false;
+            for (int word = boxFirstWord; word <= boxLastWord && !anyOpen; ++word)
+                anyOpen = (words[word] & (word == boxFirstWord ? boxFirstMask : ~uint64_t{0}) &
+                           (word == boxLastWord ? boxLastMask : ~uint64_t{0})) != 0;
+            if (!anyOpen)
+                continue;
             const float py = static_cast<float>(row) + 0.5f - y0;
             // u and v at the centre of column 0 of the row, and their steps along it.
             const float u0 = px0 * duX + py * duY, v0 = px0 * dvX + py * dvY;
@@ -392,7 +403,6 @@ void PartRasterizer::DrawQuad(const Framing& f, int thread, int32_t index, const
             if (from > to)
                 continue;
             float* line = f.pixels + static_cast<size_t>(row) * static_cast<size_t>(f.width) * 8;
-            const uint64_t* words = f.open + static_cast<size_t>(row) * static_cast<size_t>(f.wordsAcross);
             const int first = static_cast<int>(from), last = static_cast<int>(to);
             // Only the pixels not finished yet, by their bits.
             for (int word = first / 64; word <= last / 64; ++word) {

@@ -19,6 +19,7 @@
 #include "app/ResourceLoading.h"
 #include "fractal/CompositionCode.h"
 #include "fractal/FractalReset.h"
+#include "fractal/PartBuffers.h"
 #include "fractal/RandomStreams.h"
 #include "fractal/SPRITE.h"
 #include "platform/SdlEngine.h"
@@ -36,6 +37,15 @@ namespace {
 PictureRenderer::Drawing Drawing(const ComposeOptions& options)
 {
     return options.glRenderer ? PictureRenderer::Drawing::gl : PictureRenderer::Drawing::processor;
+}
+
+// Shows the code as the window shows it, grown from its seeds; then the parents
+// (CURRENT), which are not drawn, give their memory back before the drawing takes its own.
+std::string ShowForDrawing(const CompositionCode& code)
+{
+    std::string note = code.Show(loadedPictures);
+    ClearBuffer(CURRENT);
+    return note;
 }
 
 // How long each generation of the growth shows, and the last one before it starts over.
@@ -105,7 +115,7 @@ bool DrawGrowth(PictureRenderer& renderer, const ComposeOptions& options, const 
     for (int32_t generation = 1; generation <= code.generation; ++generation) {
         CompositionCode shown = code;
         shown.generation = generation;
-        shown.Show(loadedPictures);
+        ShowForDrawing(shown);
         size_t filled = 0;
         auto collect = [&frame, &filled, width](const uint8_t* rows, int count, std::string&) {
             size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(width) * 4;
@@ -146,7 +156,7 @@ bool Draw(const ComposeOptions& options, std::optional<CompositionCode>& code, s
             return false;
     }
     // The picture is drawn as the window shows a code, from the pictures loaded here.
-    std::string note = code->Show(loadedPictures);
+    std::string note = ShowForDrawing(*code);
     if (!note.empty())
         std::fprintf(stderr, "vornaly-render: %s\n", note.c_str());
     const std::string text = code->Text();
@@ -226,7 +236,7 @@ int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
                 ++failed;
                 continue;
             }
-            std::string note = code->Show(loadedPictures);
+            std::string note = ShowForDrawing(*code);
             if (!note.empty())
                 report(note);
             const std::string path = FreePath(folder, text);

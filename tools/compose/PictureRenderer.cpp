@@ -90,17 +90,6 @@ bool PictureRenderer::Start(std::string& error, Drawing drawing)
         error = "can't load the pictures of pix/";
         return false;
     }
-    if (pixelEngine) {
-        rasterizer = std::make_unique<PartRasterizer>();
-        for (int i = 0; i < registry->GraphicsCount(); ++i) {
-            const KIVO_GRAPHICS* picture = registry->GetGraphics(i);
-            const gfxSprite* sprite = picture ? picture->sprite : nullptr;
-            const ImageDecoder::Image* image = sprite ? pixelEngine->Pixels(sprite->GetTexture()) : nullptr;
-            if (image)
-                rasterizer->SetPicture(i, image->rgba.data(), image->width, image->height, sprite->hotX, sprite->hotY,
-                                       (sprite->quad.blend & BLEND_ALPHA) == 0);
-        }
-    }
     return true;
 }
 
@@ -118,6 +107,7 @@ void PictureRenderer::Stop()
     delete registry;
     registry = nullptr;
     rasterizer.reset();
+    decoded.clear();
     if (engine) {
         engine->System_Shutdown();
         engine->Release();
@@ -136,13 +126,34 @@ bool PictureRenderer::Draw(int width, int height, const RowSink& sink, std::stri
         error = "the renderer has not started";
         return false;
     }
-    return rasterizer ? DrawOnProcessor(width, height, sink, error, progress)
-                      : DrawWithGl(width, height, sink, error, progress);
+    return pixelEngine ? DrawOnProcessor(width, height, sink, error, progress)
+                       : DrawWithGl(width, height, sink, error, progress);
 }
 
 bool PictureRenderer::DrawOnProcessor(int width, int height, const RowSink& sink, std::string& error,
                                       const Progress& progress)
 {
+    // The texels of the pictures that parts show are decoded when first drawn, after
+    // the growth has had its memory.
+    if (!rasterizer)
+        rasterizer = std::make_unique<PartRasterizer>();
+    const int pictures = registry->GraphicsCount();
+    std::vector<bool> shown(static_cast<size_t>(pictures), false);
+    const PART_BUFFER* next = SelectBuffer(NEXT);
+    for (int32_t i = 0; i < next->count; ++i)
+        if (next->items[i].picture >= 0 && next->items[i].picture < pictures)
+            shown[static_cast<size_t>(next->items[i].picture)] = true;
+    for (int i = 0; i < pictures; ++i) {
+        if (!shown[static_cast<size_t>(i)] || decoded.count(i))
+            continue;
+        decoded.insert(i);
+        const KIVO_GRAPHICS* picture = registry->GetGraphics(i);
+        const gfxSprite* sprite = picture ? picture->sprite : nullptr;
+        const ImageDecoder::Image* image = sprite ? pixelEngine->Pixels(sprite->GetTexture()) : nullptr;
+        if (image)
+            rasterizer->SetPicture(i, image->rgba.data(), image->width, image->height, sprite->hotX, sprite->hotY,
+                                   (sprite->quad.blend & BLEND_ALPHA) == 0);
+    }
     const int tileWidth = std::min(width, tileSide);
     const int tileHeight = std::min(height, tileSide);
     SetWindowOrigin();

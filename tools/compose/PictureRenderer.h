@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 class PartRasterizer;
@@ -70,4 +71,6 @@ private:
     bool started = false;
     std::unique_ptr<PixelEngine> pixelEngine;
     std::unique_ptr<PartRasterizer> rasterizer;
+    // Pictures handed to the rasterizer, by their position in the registry.
+    std::set<int> decoded;
 };
