@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "fractal/CompositionCode.h"
 #include "support/PngFile.h"
 #include "tests/tools/compose/ToolRun.h"
 
@@ -42,6 +43,26 @@ std::optional<PngFile> Draw(const std::string& args, const std::string& path)
     return png;
 }
 
+// The code of a composition with its parts drawn `times` as large: few parts of
+// hundreds of pixels, over each other.
+std::string Enlarged(const std::string& args, double times)
+{
+    const std::string path = TestFile("_code.png");
+    Result r = RunTool(args + " --out " + path, true);
+    std::remove(path.c_str());
+    const std::string prefix = "code: ";
+    const size_t at = r.out.find(prefix);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    std::string error;
+    std::optional<CompositionCode> code =
+        CompositionCode::Read(r.out.substr(at + prefix.size(), r.out.find('\n', at) - at - prefix.size()), error);
+    EXPECT_TRUE(code) << error;
+    if (!code)
+        return "";
+    code->partScale *= times;
+    return "--code " + code->Text();
+}
+
 Agreement Compare(const PngFile& a, const PngFile& b)
 {
     Agreement result;
@@ -70,19 +91,19 @@ TEST(RendererAgreement, ProcessorAndGlDrawTheSameCompositions)
 {
     struct Case {
         const char* what;
-        const char* args;
+        std::string args;
     };
     const Case cases[] = {
         {"two transforms, 2^11 parts of a few pixels", "--seeds 4,1,1 --generations 10"},
         {"a lacy composition of 2^13 parts", "--seeds 9,9,9 --generations 12"},
-        {"few parts, hundreds of pixels each (magnified texels)", "--seeds 12,5,9 --generations 2"},
-        {"the first generation, parts larger than the picture", "--seeds 7,3,2 --generations 1"},
+        {"64 parts of a few hundred pixels over each other", Enlarged("--seeds 9,9,9 --generations 5", 40)},
+        {"8 parts larger than their pictures (magnified texels)", Enlarged("--seeds 12,5,9 --generations 2", 150)},
         {"wider than one tile: two tiles across", "--seeds 3,7,1 --generations 6 --size 2200x1100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::optional<PngFile> processor = Draw(c.args, TestFile("_cpu.png"));
-        std::optional<PngFile> gl = Draw(std::string(c.args) + " --renderer gl", TestFile("_gl.png"));
+        std::optional<PngFile> gl = Draw(c.args + " --renderer gl", TestFile("_gl.png"));
         ASSERT_TRUE(processor && gl);
         ASSERT_EQ(processor->width, gl->width);
         ASSERT_EQ(processor->height, gl->height);
