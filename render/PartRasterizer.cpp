@@ -49,6 +49,13 @@ inline bool Prepend(float* pixel, Float4 colour, float finishedBelow)
     return finished;
 }
 
+// A coordinate as a whole number, truncated, kept within a pixel or two of 0..size so
+// that far-off or enormous parts convert safely.
+inline int Whole(float value, int size)
+{
+    return static_cast<int>(std::clamp(value, -2.0f, static_cast<float>(size) + 2.0f));
+}
+
 } // namespace
 
 PartRasterizer::PartRasterizer(int threadCount)
@@ -156,16 +163,6 @@ void PartRasterizer::Draw(std::vector<uint8_t>& rgba, int width, int height, flo
     }
 }
 
-bool PartRasterizer::OwnsAnyRow(const Framing& f, int first, int last, int thread)
-{
-    first = std::max(first, 0);
-    last = std::min(last, f.height - 1);
-    for (int strip = first / stripRows; strip <= last / stripRows; ++strip)
-        if (f.owner[strip] == thread)
-            return true;
-    return false;
-}
-
 bool PartRasterizer::AnyOpen(const Framing& f, int top, int bottom, int left, int right, int thread)
 {
     top = std::max(top, 0);
@@ -214,13 +211,16 @@ void PartRasterizer::DrawStrips(const Framing& f, int thread, const Progress& pr
             continue;
         const float scale = part.scale * f.partScale;
         const float size = std::fabs(scale) * f.zoom;
+        // A size that is no number has nothing to draw.
+        if (!(size >= 0))
+            continue;
         const float x = part.x + f.originX, y = part.y + f.originY;
         if (picture.longerSide * size >= 1.0f) {
             const float reach = picture.reach * size;
             const float cx = f.zoom * x + f.shiftX, cy = f.zoom * y + f.shiftY;
             if (!(cx + reach >= 0 && cx - reach <= width && cy + reach >= 0 && cy - reach <= height) ||
-                !AnyOpen(f, static_cast<int>(cy - reach) - 1, static_cast<int>(cy + reach) + 1,
-                         static_cast<int>(cx - reach) - 1, static_cast<int>(cx + reach) + 1, thread))
+                !AnyOpen(f, Whole(cy - reach, f.height) - 1, Whole(cy + reach, f.height) + 1,
+                         Whole(cx - reach, f.width) - 1, Whole(cx + reach, f.width) + 1, thread))
                 continue;
             DrawQuad(f, thread, part.picture, palette[part.color], x, y, part.angle, scale, last);
             continue;
@@ -329,10 +329,13 @@ void PartRasterizer::DrawQuad(const Framing& f, int thread, int32_t index, const
     const float bottom = std::max(std::max(y0, y1), std::max(y2, y3));
     const float leftmost = std::min(std::min(x0, x1), std::min(x2, x3));
     const float rightmost = std::max(std::max(x0, x1), std::max(x2, x3));
-    const int firstRow = static_cast<int>(std::max(0.0f, std::ceil(top - 0.5f)));
-    const int lastRow = static_cast<int>(std::min(static_cast<float>(f.height - 1), std::floor(bottom - 0.5f)));
-    const int firstColumn = static_cast<int>(std::max(0.0f, std::ceil(leftmost - 0.5f)));
-    const int lastColumn = static_cast<int>(std::min(static_cast<float>(f.width - 1), std::floor(rightmost - 0.5f)));
+    // The pixels whose centres may lie inside.
+    const int firstRow = std::max(0, Whole(std::ceil(top - 0.5f), f.height));
+    const int lastRow = std::min(f.height - 1, Whole(std::floor(bottom - 0.5f), f.height));
+    const int firstColumn = std::max(0, Whole(std::ceil(leftmost - 0.5f), f.width));
+    const int lastColumn = std::min(f.width - 1, Whole(std::floor(rightmost - 0.5f), f.width));
+    if (firstRow > lastRow)
+        return;
     if (firstColumn > lastColumn)
         return;
     // Texels per pixel: the level of detail, as the sampler derives it; and when small on

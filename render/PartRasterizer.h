@@ -127,7 +127,6 @@ private:
     // The stamp of picture `index` at level of detail steps / stampSteps, made on first use.
     const Stamp* StampFor(int32_t index, int steps) const;
     static bool OwnsRow(const Framing& f, int row, int thread) { return f.owner[row / stripRows] == thread; }
-    static bool OwnsAnyRow(const Framing& f, int first, int last, int thread);
     // Some pixel of the rows and columns (inclusive, clipped to the tile) that the thread
     // owns is not finished.
     static bool AnyOpen(const Framing& f, int top, int bottom, int left, int right, int thread);

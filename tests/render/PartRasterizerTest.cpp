@@ -305,6 +305,22 @@ TEST_F(PartRasterizerTest, EmptyAndUnknownPartsDrawNothing)
           {0, 15, 10, 0, 1, -1}});
     EXPECT_EQ(Draw(rasterizer, 30, 20), alone);
     EXPECT_NE(alone, empty);
+
+    // Positions, turns or sizes that are no number, or infinite, draw nothing either.
+    const float nan = std::nanf(""), infinity = HUGE_VALF;
+    Fill({{0, nan, 10, 0, 1, 1},
+          {0, 15, infinity, 0, 1, 1},
+          {0, 15, 10, nan, 1, 1},
+          drawn,
+          {0, 15, 10, 0, nan, 1},
+          {0, 15, 10, 0, infinity, 1},
+          {0, -infinity, 10, 0, 1, 1}});
+    EXPECT_EQ(Draw(rasterizer, 30, 20), alone);
+    // A part vastly larger than the tile covers it with the picture's centre texel.
+    Fill({{0, 15, 10, 0.5f, 1e15f, 1}});
+    std::vector<uint8_t> huge = Draw(rasterizer, 30, 20);
+    EXPECT_EQ(At(huge, 30, 0, 0)[0], 200);
+    EXPECT_EQ(At(huge, 30, 29, 19)[2], 100);
 }
 
 // The calling thread tells the share of parts done, rising to 1.

@@ -39,11 +39,18 @@ PictureRenderer::Drawing Drawing(const ComposeOptions& options)
     return options.glRenderer ? PictureRenderer::Drawing::gl : PictureRenderer::Drawing::processor;
 }
 
-// Shows the code as the window shows it, grown from its seeds; then the parents
-// (CURRENT), which are not drawn, give their memory back before the drawing takes its own.
-std::string ShowForDrawing(const CompositionCode& code)
+// Readies the code's composition for drawing as the window shows it. A composition just
+// grown here from as many pictures as are loaded (`grownWith`), whose view the code was
+// captured from, is that composition already and stays as grown; any other is grown from
+// the code. Then the parents (CURRENT), which are not drawn, give their memory back
+// before the drawing takes its own.
+std::string ShowForDrawing(const CompositionCode& code, int32_t grownWith = -1)
 {
-    std::string note = code.Show(loadedPictures);
+    std::string note;
+    if (grownWith >= 0 && registry && grownWith == registry->GraphicsCount())
+        renderCursor = 0;
+    else
+        note = code.Show(loadedPictures);
     ClearBuffer(CURRENT);
     return note;
 }
@@ -139,9 +146,10 @@ bool DrawGrowth(PictureRenderer& renderer, const ComposeOptions& options, const 
     return !animation || animation->Write(options.animatePath, error);
 }
 
-// Draws everything the options ask for with the real engine. The code is the one given,
-// or the one of the grown composition with its view fitted to the picture.
-bool Draw(const ComposeOptions& options, std::optional<CompositionCode>& code, std::string& error)
+// Draws everything the options ask for. The code is the one given, or the one of the
+// composition grown with `composedPictures` pictures, its view fitted to the picture.
+bool Draw(const ComposeOptions& options, int32_t composedPictures, std::optional<CompositionCode>& code,
+          std::string& error)
 {
     ProgressBar bar(ProgressOutput());
     PictureRenderer renderer;
@@ -156,7 +164,7 @@ bool Draw(const ComposeOptions& options, std::optional<CompositionCode>& code, s
             return false;
     }
     // The picture is drawn as the window shows a code, from the pictures loaded here.
-    std::string note = ShowForDrawing(*code);
+    std::string note = ShowForDrawing(*code, options.haveCode ? -1 : composedPictures);
     if (!note.empty())
         std::fprintf(stderr, "vornaly-render: %s\n", note.c_str());
     const std::string text = code->Text();
@@ -236,7 +244,7 @@ int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
                 ++failed;
                 continue;
             }
-            std::string note = ShowForDrawing(*code);
+            std::string note = ShowForDrawing(*code, composition.pictureCount);
             if (!note.empty())
                 report(note);
             const std::string path = FreePath(folder, text);
@@ -309,7 +317,7 @@ int main(int argc, char** argv)
     // The growth is done; the real engine draws what the code shows.
     std::optional<CompositionCode> code;
     std::string drawError;
-    bool drawn = !options.Draws() || Draw(options, code, drawError);
+    bool drawn = !options.Draws() || Draw(options, composition.pictureCount, code, drawError);
     std::string codeText = code ? code->Text() : "";
     bool written = true;
     if (writeJson) {

@@ -155,7 +155,7 @@ bool PictureRenderer::DrawOnProcessor(int width, int height, const RowSink& sink
                                    (sprite->quad.blend & BLEND_ALPHA) == 0);
     }
     const int tileWidth = std::min(width, tileSide);
-    const int tileHeight = std::min(height, tileSide);
+    const int tileHeight = std::min(height, processorTileRows);
     SetWindowOrigin();
     const double scale = PictureScale(width, height);
     const float zoom = static_cast<float>(document.zoom * scale);

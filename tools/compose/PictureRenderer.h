@@ -30,6 +30,9 @@ public:
     static constexpr int maxSide = 16384;
     // The side of the largest target drawn into at once.
     static constexpr int tileSide = 2048;
+    // On the processor a tile is at most tileSide wide and this many rows high: its
+    // blending state takes 32 bytes a pixel.
+    static constexpr int processorTileRows = 512;
 
     // `count` rows of the picture, the next ones from the top, width x 4 bytes RGBA
     // each, opaque. False, with a message, stops the drawing.
