@@ -55,9 +55,11 @@ public:
     void Stop();
 
     // Draws NEXT with the document's view. Rows reach `sink` one band of tiles at a
-    // time, so memory holds width x tileSide pixels, not the whole picture. False with
-    // a message when no target can be created or the sink refuses. `progress`, when
-    // given, hears of the drawing a few times a second.
+    // time, so memory holds width x tileSide pixels (processorTileRows on the
+    // processor), not the whole picture. On the processor the texels of the pictures
+    // that NEXT shows are decoded at their first drawing. False with a message when no
+    // target can be created or the sink refuses. `progress`, when given, hears of the
+    // drawing a few times a second.
     [[nodiscard]] bool Draw(int width, int height, const RowSink& sink, std::string& error,
                             const Progress& progress = {});
 
