@@ -332,12 +332,7 @@ HTEXTURE GlCanvas::LoadTexture(const std::vector<uint8_t>& bytes, bool mipmap)
         return 0;
     // Premultiplied texels filter and mipmap without dark or light fringes, and a
     // half-covered texel averages to half the colour.
-    for (size_t i = 0; i < image.rgba.size(); i += 4) {
-        uint8_t* p = &image.rgba[i];
-        unsigned a = p[3];
-        for (int c = 0; c < 3; ++c)
-            p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
-    }
+    ImageDecoder::Premultiply(&image);
     Texture texture;
     texture.width = image.width;
     texture.height = image.height;

@@ -35,3 +35,13 @@ bool ImageDecoder::Decode(const std::vector<uint8_t>& bytes, Image* image)
     image->rgba = std::move(png->pixels);
     return true;
 }
+
+void ImageDecoder::Premultiply(Image* image)
+{
+    for (size_t i = 0; i + 3 < image->rgba.size(); i += 4) {
+        uint8_t* p = &image->rgba[i];
+        unsigned a = p[3];
+        for (int c = 0; c < 3; ++c)
+            p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
+    }
+}

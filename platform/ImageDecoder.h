@@ -23,4 +23,7 @@ public:
     // False, with the image untouched, when the bytes are not a PNG picture of at
     // most kMaxSide x kMaxSide pixels that decodes whole.
     static bool Decode(const std::vector<uint8_t>& bytes, Image* image);
+    // Weights each texel's colour by its alpha, rounded to the nearest level, as the
+    // textures drawn with premultiplied colours hold them.
+    static void Premultiply(Image* image);
 };

@@ -129,7 +129,7 @@ echo "copied: $copied"
 check "Ctrl+C puts the code on the clipboard" grep -qxE 'VN1(-[0-9A-Z]{7}){11}' <<<"$copied"
 check "the PNG's text chunk holds the code" grep -qx "    Vornaly code: $copied" <<<"$(identify -verbose "$saved" 2>/dev/null)"
 check "the file is what the window shows" same_picture_file "$saved" "$shots/first.png"
-./vornaly-render --code "$copied" --out "$shots/render.png" >/dev/null 2>&1
+./vornaly-render --renderer gl --code "$copied" --out "$shots/render.png" >/dev/null 2>&1
 check "vornaly-render --code of the code gives the same pixels" \
     test "$(compare -metric AE "$saved" "$shots/render.png" null: 2>&1)" = 0
 

@@ -27,8 +27,9 @@ const char* ComposeOptions::Usage()
 {
     return "usage: vornaly-render [--seeds T,M,P] [--seed N] [--picture-count N] [--generations G]\n"
            "                      [--code CODE] [--json FILE|-] [--parts] [--out FILE.png] [--size WxH]\n"
-           "                      [--animate FILE.webp] [--frames DIR]\n"
-           "       vornaly-render --count N --out DIR [--seed N] [--generations G] [--size WxH]\n";
+           "                      [--animate FILE.webp] [--frames DIR] [--renderer cpu|gl]\n"
+           "       vornaly-render --count N --out DIR [--seed N] [--generations G] [--size WxH]\n"
+           "                      [--renderer cpu|gl]\n";
 }
 
 bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error)
@@ -45,7 +46,8 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
         }
         bool takesValue = option == "--seeds" || option == "--seed" || option == "--picture-count" ||
                           option == "--generations" || option == "--json" || option == "--out" || option == "--size" ||
-                          option == "--code" || option == "--animate" || option == "--frames" || option == "--count";
+                          option == "--code" || option == "--animate" || option == "--frames" || option == "--count" ||
+                          option == "--renderer";
         if (!takesValue) {
             *error = "unknown option '" + option + "'";
             return false;
@@ -100,6 +102,12 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
                 return false;
             }
             count = static_cast<int32_t>(number);
+        } else if (option == "--renderer") {
+            if (value != "cpu" && value != "gl") {
+                *error = "--renderer needs cpu or gl, not '" + value + "'";
+                return false;
+            }
+            glRenderer = value == "gl";
         } else if (option == "--out") {
             if (value.empty()) {
                 *error = "--out needs a file name";

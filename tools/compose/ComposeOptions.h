@@ -44,6 +44,8 @@ public:
     std::string framesDir;
     // Every part of the last generation is written too.
     bool writeParts = false;
+    // Draws through the engine's GL renderer, as the window does, instead of on the processor.
+    bool glRenderer = false;
     bool showHelp = false;
 
     static constexpr int32_t maxSide = 16384;

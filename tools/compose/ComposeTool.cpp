@@ -19,6 +19,7 @@
 #include "app/ResourceLoading.h"
 #include "fractal/CompositionCode.h"
 #include "fractal/FractalReset.h"
+#include "fractal/PartBuffers.h"
 #include "fractal/RandomStreams.h"
 #include "fractal/SPRITE.h"
 #include "platform/SdlEngine.h"
@@ -32,6 +33,27 @@
 #include "tools/compose/WebpAnimation.h"
 
 namespace {
+
+PictureRenderer::Drawing Drawing(const ComposeOptions& options)
+{
+    return options.glRenderer ? PictureRenderer::Drawing::gl : PictureRenderer::Drawing::processor;
+}
+
+// Readies the code's composition for drawing as the window shows it. A composition just
+// grown here from as many pictures as are loaded (`grownWith`), whose view the code was
+// captured from, is that composition already and stays as grown; any other is grown from
+// the code. Then the parents (CURRENT), which are not drawn, give their memory back
+// before the drawing takes its own.
+std::string ShowForDrawing(const CompositionCode& code, int32_t grownWith = -1)
+{
+    std::string note;
+    if (grownWith >= 0 && registry && grownWith == registry->GraphicsCount())
+        renderCursor = 0;
+    else
+        note = code.Show(loadedPictures);
+    ClearBuffer(CURRENT);
+    return note;
+}
 
 // How long each generation of the growth shows, and the last one before it starts over.
 constexpr int frameMs = 400;
@@ -100,7 +122,7 @@ bool DrawGrowth(PictureRenderer& renderer, const ComposeOptions& options, const 
     for (int32_t generation = 1; generation <= code.generation; ++generation) {
         CompositionCode shown = code;
         shown.generation = generation;
-        shown.Show(loadedPictures);
+        ShowForDrawing(shown);
         size_t filled = 0;
         auto collect = [&frame, &filled, width](const uint8_t* rows, int count, std::string&) {
             size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(width) * 4;
@@ -124,13 +146,14 @@ bool DrawGrowth(PictureRenderer& renderer, const ComposeOptions& options, const 
     return !animation || animation->Write(options.animatePath, error);
 }
 
-// Draws everything the options ask for with the real engine. The code is the one given,
-// or the one of the grown composition with its view fitted to the picture.
-bool Draw(const ComposeOptions& options, std::optional<CompositionCode>& code, std::string& error)
+// Draws everything the options ask for. The code is the one given, or the one of the
+// composition grown with `composedPictures` pictures, its view fitted to the picture.
+bool Draw(const ComposeOptions& options, int32_t composedPictures, std::optional<CompositionCode>& code,
+          std::string& error)
 {
     ProgressBar bar(ProgressOutput());
     PictureRenderer renderer;
-    if (!renderer.Start(error))
+    if (!renderer.Start(error, Drawing(options)))
         return false;
     if (options.haveCode) {
         code = options.code;
@@ -141,7 +164,7 @@ bool Draw(const ComposeOptions& options, std::optional<CompositionCode>& code, s
             return false;
     }
     // The picture is drawn as the window shows a code, from the pictures loaded here.
-    std::string note = code->Show(loadedPictures);
+    std::string note = ShowForDrawing(*code, options.haveCode ? -1 : composedPictures);
     if (!note.empty())
         std::fprintf(stderr, "vornaly-render: %s\n", note.c_str());
     const std::string text = code->Text();
@@ -181,7 +204,7 @@ int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
     int failed = 0;
     {
         PictureRenderer renderer;
-        if (!renderer.Start(error)) {
+        if (!renderer.Start(error, Drawing(options))) {
             std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
             return 1;
         }
@@ -221,7 +244,7 @@ int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
                 ++failed;
                 continue;
             }
-            std::string note = code->Show(loadedPictures);
+            std::string note = ShowForDrawing(*code, composition.pictureCount);
             if (!note.empty())
                 report(note);
             const std::string path = FreePath(folder, text);
@@ -294,7 +317,7 @@ int main(int argc, char** argv)
     // The growth is done; the real engine draws what the code shows.
     std::optional<CompositionCode> code;
     std::string drawError;
-    bool drawn = !options.Draws() || Draw(options, code, drawError);
+    bool drawn = !options.Draws() || Draw(options, composition.pictureCount, code, drawError);
     std::string codeText = code ? code->Text() : "";
     bool written = true;
     if (writeJson) {

@@ -11,9 +11,12 @@
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
+#include "platform/PixelEngine.h"
 #include "registry/KIVO.h"
 #include "render/PartDrawing.h"
+#include "render/PartRasterizer.h"
 #include "render/gfxFont.h"
+#include "render/gfxSprite.h"
 #include "support/TIX.h"
 
 namespace {
@@ -49,9 +52,22 @@ void PictureRenderer::FitView(int width, int height)
         SetWindowOrigin();
 }
 
-bool PictureRenderer::Start(std::string& error)
+PictureRenderer::PictureRenderer() = default;
+
+PictureRenderer::~PictureRenderer()
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Stop();
+}
+
+bool PictureRenderer::Start(std::string& error, Drawing drawing)
+{
+    Stop();
+    if (drawing == Drawing::processor) {
+        pixelEngine = std::make_unique<PixelEngine>();
+        gfxInstall(pixelEngine.get());
+    } else {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    }
     engine = gfxCreate(GFX_VERSION);
     if (!engine) {
         error = "no engine to draw with";
@@ -79,20 +95,100 @@ bool PictureRenderer::Start(std::string& error)
 
 void PictureRenderer::Stop()
 {
-    if (!started)
+    if (!started) {
+        if (pixelEngine)
+            gfxUninstall(pixelEngine.get());
+        pixelEngine.reset();
         return;
+    }
     delete bigFont;
     delete smallFont;
     bigFont = smallFont = nullptr;
     delete registry;
     registry = nullptr;
-    engine->System_Shutdown();
-    engine->Release();
+    rasterizer.reset();
+    decoded.clear();
+    if (engine) {
+        engine->System_Shutdown();
+        engine->Release();
+    }
     engine = nullptr;
+    if (pixelEngine) {
+        gfxUninstall(pixelEngine.get());
+        pixelEngine.reset();
+    }
     started = false;
 }
 
 bool PictureRenderer::Draw(int width, int height, const RowSink& sink, std::string& error, const Progress& progress)
+{
+    if (!started || !engine) {
+        error = "the renderer has not started";
+        return false;
+    }
+    return pixelEngine ? DrawOnProcessor(width, height, sink, error, progress)
+                       : DrawWithGl(width, height, sink, error, progress);
+}
+
+bool PictureRenderer::DrawOnProcessor(int width, int height, const RowSink& sink, std::string& error,
+                                      const Progress& progress)
+{
+    // The texels of the pictures that parts show are decoded when first drawn, after
+    // the growth has had its memory.
+    if (!rasterizer)
+        rasterizer = std::make_unique<PartRasterizer>();
+    const int pictures = registry->GraphicsCount();
+    std::vector<bool> shown(static_cast<size_t>(pictures), false);
+    const PART_BUFFER* next = SelectBuffer(NEXT);
+    for (int32_t i = 0; i < next->count; ++i)
+        if (next->items[i].picture >= 0 && next->items[i].picture < pictures)
+            shown[static_cast<size_t>(next->items[i].picture)] = true;
+    for (int i = 0; i < pictures; ++i) {
+        if (!shown[static_cast<size_t>(i)] || decoded.count(i))
+            continue;
+        decoded.insert(i);
+        const KIVO_GRAPHICS* picture = registry->GetGraphics(i);
+        const gfxSprite* sprite = picture ? picture->sprite : nullptr;
+        const ImageDecoder::Image* image = sprite ? pixelEngine->Pixels(sprite->GetTexture()) : nullptr;
+        if (image)
+            rasterizer->SetPicture(i, image->rgba.data(), image->width, image->height, sprite->hotX, sprite->hotY,
+                                   (sprite->quad.blend & BLEND_ALPHA) == 0);
+    }
+    const int tileWidth = std::min(width, tileSide);
+    const int tileHeight = std::min(height, processorTileRows);
+    SetWindowOrigin();
+    const double scale = PictureScale(width, height);
+    const float zoom = static_cast<float>(document.zoom * scale);
+    // The window's centre lands on the picture's centre, as for GL.
+    const double shiftX = width * 0.5 - baseWidth * 0.5 * scale;
+    const double shiftY = height * 0.5 - baseHeight * 0.5 * scale;
+    const size_t pictureRow = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> band(pictureRow * static_cast<size_t>(tileHeight));
+    std::vector<uint8_t> tile;
+    const int tiles = ((width + tileWidth - 1) / tileWidth) * ((height + tileHeight - 1) / tileHeight);
+    int tilesDone = 0;
+    for (int top = 0; top < height; top += tileHeight) {
+        const int rows = std::min(tileHeight, height - top);
+        for (int left = 0; left < width; left += tileWidth) {
+            const int columns = std::min(tileWidth, width - left);
+            auto tileProgress = [&progress, tilesDone, tiles](double done) { progress((tilesDone + done) / tiles); };
+            rasterizer->Draw(tile, columns, rows, zoom, static_cast<float>(shiftX - left),
+                             static_cast<float>(shiftY - top),
+                             progress ? PartRasterizer::Progress(tileProgress) : PartRasterizer::Progress());
+            ++tilesDone;
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(band.data() + static_cast<size_t>(y) * pictureRow + static_cast<size_t>(left) * 4,
+                            tile.data() + static_cast<size_t>(y) * static_cast<size_t>(columns) * 4,
+                            static_cast<size_t>(columns) * 4);
+        }
+        if (!sink(band.data(), rows, error))
+            return false;
+    }
+    return true;
+}
+
+bool PictureRenderer::DrawWithGl(int width, int height, const RowSink& sink, std::string& error,
+                                 const Progress& progress)
 {
     const int tileWidth = std::min(width, tileSide);
     const int tileHeight = std::min(height, tileSide);

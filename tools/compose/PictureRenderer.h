@@ -2,7 +2,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
+
+class PartRasterizer;
+class PixelEngine;
 
 // Draws the grown composition (the NEXT buffer) with the program's own renderer and
 // sprites into offscreen targets over black, framed as the window frames it.
@@ -13,12 +18,21 @@
 // so parts grow in pixels in proportion. At baseWidth x baseHeight the pixels are the
 // window's render target's. A picture larger than one target is drawn tile by tile,
 // each tile with the whole picture moved by the tile's corner.
+//
+// The drawing is done either on the processor (PartRasterizer, from the pictures'
+// texels decoded in memory, no GL context at all) or by the engine's GL renderer, as
+// the window draws.
 class PictureRenderer {
 public:
+    enum class Drawing { processor, gl };
+
     // Each side of a picture is 1..maxSide pixels.
     static constexpr int maxSide = 16384;
     // The side of the largest target drawn into at once.
     static constexpr int tileSide = 2048;
+    // On the processor a tile is at most tileSide wide and this many rows high: its
+    // blending state takes 32 bytes a pixel.
+    static constexpr int processorTileRows = 512;
 
     // `count` rows of the picture, the next ones from the top, width x 4 bytes RGBA
     // each, opaque. False, with a message, stops the drawing.
@@ -26,22 +40,26 @@ public:
     // The share of the drawing done, 0..1: tiles done and parts of the tile under way.
     using Progress = std::function<void(double done)>;
 
-    PictureRenderer() = default;
+    PictureRenderer();
     PictureRenderer(const PictureRenderer&) = delete;
     PictureRenderer& operator=(const PictureRenderer&) = delete;
-    ~PictureRenderer() { Stop(); }
+    ~PictureRenderer();
 
-    // Starts the real engine (its factory registered with gfxSetFactory) without a
-    // window (SDL's offscreen video driver unless one is chosen already), creates the registry and loads the pictures
-    // of pix/ and the packs of the working folder. False with a one-line message on failure.
-    [[nodiscard]] bool Start(std::string& error);
+    // Starts an engine, creates the registry and loads the pictures of pix/ and the
+    // packs of the working folder. For GL, the real engine (its factory registered with
+    // gfxSetFactory) without a window (SDL's offscreen video driver unless one is chosen
+    // already); on the processor, a PixelEngine installed as the engine. False with a
+    // one-line message on failure.
+    [[nodiscard]] bool Start(std::string& error, Drawing drawing);
     // Lets go of the registry, the fonts and the engine; Start may follow again.
     void Stop();
 
     // Draws NEXT with the document's view. Rows reach `sink` one band of tiles at a
-    // time, so memory holds width x tileSide pixels, not the whole picture. False with
-    // a message when no target can be created or the sink refuses. `progress`, when
-    // given, hears of the drawing a few times a second.
+    // time, so memory holds width x tileSide pixels (processorTileRows on the
+    // processor), not the whole picture. On the processor the texels of the pictures
+    // that NEXT shows are decoded at their first drawing. False with a message when no
+    // target can be created or the sink refuses. `progress`, when given, hears of the
+    // drawing a few times a second.
     [[nodiscard]] bool Draw(int width, int height, const RowSink& sink, std::string& error,
                             const Progress& progress = {});
 
@@ -52,5 +70,12 @@ public:
     static void FitView(int width, int height);
 
 private:
+    bool DrawWithGl(int width, int height, const RowSink& sink, std::string& error, const Progress& progress);
+    bool DrawOnProcessor(int width, int height, const RowSink& sink, std::string& error, const Progress& progress);
+
     bool started = false;
+    std::unique_ptr<PixelEngine> pixelEngine;
+    std::unique_ptr<PartRasterizer> rasterizer;
+    // Pictures handed to the rasterizer, by their position in the registry.
+    std::set<int> decoded;
 };

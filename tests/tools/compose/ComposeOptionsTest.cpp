@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "tools/compose/ComposeOptions.h"
@@ -56,6 +57,14 @@ TEST(ComposeOptions, ReadsTheDrawingOptions)
     EXPECT_EQ(o.animatePath, "a.webp");
     EXPECT_EQ(o.framesDir, "f");
     EXPECT_TRUE(o.Draws());
+    EXPECT_FALSE(o.glRenderer);
+
+    // The processor draws unless GL is asked for; the last choice counts.
+    for (const auto& [choice, gl] : {std::pair{"gl", true}, std::pair{"cpu", false}}) {
+        ComposeOptions chosen;
+        ASSERT_TRUE(Parse({"--renderer", "gl", "--renderer", choice, "--out", "p.png"}, &chosen, &error)) << error;
+        EXPECT_EQ(chosen.glRenderer, gl) << choice;
+    }
 
     ComposeOptions largest;
     ASSERT_TRUE(Parse({"--size",
@@ -128,6 +137,8 @@ TEST(ComposeOptions, RefusesBadArgumentsWithAMessage)
         {"--code", "VN2"},
         {"--animate", ""},
         {"--frames", ""},
+        {"--renderer", "vulkan"},
+        {"--renderer"},
         {"--size", "4096x4096", "--animate", "a.webp"},
         {"--picture-count", "3", "--frames", "f"},
     };

@@ -25,7 +25,7 @@ TEST(PictureRenderer, ATargetThatCannotBeCreatedFailsTheDrawingWithAMessage)
 
     PictureRenderer renderer;
     std::string error;
-    ASSERT_TRUE(renderer.Start(error)) << error;
+    ASSERT_TRUE(renderer.Start(error, PictureRenderer::Drawing::gl)) << error;
     int rows = 0;
     auto sink = [&](const uint8_t*, int count, std::string&) {
         rows += count;
