@@ -1,5 +1,7 @@
 #include "platform/ResourcePacks.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <physfs.h>
@@ -94,6 +96,23 @@ bool ResourcePacks::Load(const char* name, std::vector<uint8_t>* bytes)
     }
     PHYSFS_close(file);
     return ok;
+}
+
+void* ResourcePacks::LoadAllocated(const char* name, uint32_t* size)
+{
+    std::vector<uint8_t> bytes;
+    if (size)
+        *size = 0;
+    if (!name || !Load(name, &bytes))
+        return nullptr;
+    void* data = std::malloc(bytes.size() + 1);
+    if (!data)
+        return nullptr;
+    if (!bytes.empty())
+        std::memcpy(data, bytes.data(), bytes.size());
+    if (size)
+        *size = static_cast<uint32_t>(bytes.size());
+    return data;
 }
 
 bool ResourcePacks::LoadFromFolders(const char* name, std::vector<uint8_t>* bytes) const

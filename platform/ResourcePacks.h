@@ -28,6 +28,10 @@ public:
     // PhysicsFS refuses but the folder search returns (a ':' or a '\' of the file's own
     // name) are looked up in the working and data folders themselves.
     bool Load(const char* name, std::vector<uint8_t>* bytes);
+    // Load's bytes in a block of malloc, given back with free, as the engine's
+    // Resource_Load hands them out; null (size 0) when Load fails. One spare byte makes
+    // even an empty file a valid pointer.
+    void* LoadAllocated(const char* name, uint32_t* size);
 
     // FindFiles of "folder\*.ext" in the working folder when it has that folder,
     // otherwise in the data folder: the working folder's pictures replace the

@@ -192,21 +192,7 @@ bool SdlEngine::LoadBytes(const char* name, uint32_t size, std::vector<uint8_t>*
 
 void* SdlEngine::Resource_Load(const char* name, uint32_t* size)
 {
-    std::vector<uint8_t> bytes;
-    if (!packs->Load(name, &bytes)) {
-        if (size)
-            *size = 0;
-        return nullptr;
-    }
-    // One spare byte so that even an empty file gives a valid pointer.
-    void* data = std::malloc(bytes.size() + 1);
-    if (!data)
-        return nullptr;
-    if (!bytes.empty())
-        std::memcpy(data, bytes.data(), bytes.size());
-    if (size)
-        *size = static_cast<uint32_t>(bytes.size());
-    return data;
+    return packs->LoadAllocated(name, size);
 }
 
 void SdlEngine::Resource_Free(void* data)

@@ -34,6 +34,22 @@ void SetWindowOrigin()
     registry->originY = static_cast<float>(baseHeight * 0.5 / document.zoom + document.panY);
 }
 
+// How a width x height picture frames the window's view: the zoom in picture pixels,
+// and the shift that lands the window's centre on the picture's centre. Sets the
+// window's origin.
+struct Framing {
+    float zoom;
+    double shiftX, shiftY;
+};
+
+Framing FrameThePicture(int width, int height)
+{
+    SetWindowOrigin();
+    const double scale = PictureScale(width, height);
+    return {static_cast<float>(document.zoom * scale), width * 0.5 - baseWidth * 0.5 * scale,
+            height * 0.5 - baseHeight * 0.5 * scale};
+}
+
 } // namespace
 
 void PictureRenderer::FitView(int width, int height)
@@ -156,12 +172,7 @@ bool PictureRenderer::DrawOnProcessor(int width, int height, const RowSink& sink
     }
     const int tileWidth = std::min(width, tileSide);
     const int tileHeight = std::min(height, processorTileRows);
-    SetWindowOrigin();
-    const double scale = PictureScale(width, height);
-    const float zoom = static_cast<float>(document.zoom * scale);
-    // The window's centre lands on the picture's centre, as for GL.
-    const double shiftX = width * 0.5 - baseWidth * 0.5 * scale;
-    const double shiftY = height * 0.5 - baseHeight * 0.5 * scale;
+    const auto [zoom, shiftX, shiftY] = FrameThePicture(width, height);
     const size_t pictureRow = static_cast<size_t>(width) * 4;
     std::vector<uint8_t> band(pictureRow * static_cast<size_t>(tileHeight));
     std::vector<uint8_t> tile;
@@ -197,12 +208,7 @@ bool PictureRenderer::DrawWithGl(int width, int height, const RowSink& sink, std
         error = "can't create a " + std::to_string(tileWidth) + "x" + std::to_string(tileHeight) + " render target";
         return false;
     }
-    SetWindowOrigin();
-    const double scale = PictureScale(width, height);
-    const float zoom = static_cast<float>(document.zoom * scale);
-    // The window's centre lands on the picture's centre.
-    const double shiftX = width * 0.5 - baseWidth * 0.5 * scale;
-    const double shiftY = height * 0.5 - baseHeight * 0.5 * scale;
+    const auto [zoom, shiftX, shiftY] = FrameThePicture(width, height);
     const size_t pictureRow = static_cast<size_t>(width) * 4;
     std::vector<uint8_t> band(pictureRow * static_cast<size_t>(tileHeight));
     std::vector<uint8_t> tile;
