@@ -74,13 +74,16 @@ struct gfxPicture {
 
 // What a run of parts is drawn with: the pictures that parts name, 256 ARGB colours
 // that parts' colours index, the point added to every part's position, and the part
-// scale that multiplies every part's scale.
+// scale that multiplies every part's scale. firstNumber numbers the run's first part
+// (the others follow): parts under a pixel take the thresholds that round their faint
+// colours from their numbers, so that the same parts come out the same in any runs.
 struct gfxPartStyle {
     const gfxPicture* pictures;
     int32_t pictureCount;
     const uint32_t* palette;
     float originX, originY;
     float partScale;
+    int32_t firstNumber;
 };
 
 using gfxCallback = bool (*)();

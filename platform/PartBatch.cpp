@@ -22,6 +22,7 @@ uniform vec3 pixelY;
 uniform vec2 view;
 uniform vec2 origin;
 uniform float partScale;
+uniform int firstNumber;
 out vec2 uv;
 out vec4 tint;
 flat out int slot;
@@ -92,7 +93,7 @@ void main()
     // them add up to their area on average, not to their area rounded each time.
     dither = vec2(0.0);
     if (weight < 1.0) {
-        float threshold = float((uint(part) * 2654435761u) >> 8) * (1.0 / 16777216.0);
+        float threshold = float((uint(firstNumber + part) * 2654435761u) >> 8) * (1.0 / 16777216.0);
         float d = (threshold - 0.5) / 255.0;
         dither = vec2(d, mode.y > 0.5 ? 0.0 : d);
     }
@@ -179,6 +180,7 @@ bool PartBatch::Create(std::string* error)
     originLocation = glGetUniformLocation(program, "origin");
     partScaleLocation = glGetUniformLocation(program, "partScale");
     pictureCountLocation = glGetUniformLocation(program, "pictureCount");
+    firstNumberLocation = glGetUniformLocation(program, "firstNumber");
     glUseProgram(program);
     for (int unit = 0; unit < kSlots; ++unit) {
         std::string name = "pictures[" + std::to_string(unit) + "]";
@@ -350,7 +352,8 @@ void PartBatch::UploadTable(const Picture* pictures, int32_t pictureCount, const
 }
 
 void PartBatch::Draw(const gfxPart* parts, int32_t count, const Picture* pictures, int32_t pictureCount,
-                     const uint32_t palette[256], float originX, float originY, float partScale)
+                     const uint32_t palette[256], float originX, float originY, float partScale,
+                     int32_t firstNumber)
 {
     if (!program || !parts || count <= 0 || !palette || pictureCount <= 0 || !pictures)
         return;
@@ -372,15 +375,16 @@ void PartBatch::Draw(const gfxPart* parts, int32_t count, const Picture* picture
         if (end == begin)
             end = begin + 1;
         UploadTable(pictures, pictureCount, palette);
-        DrawPiece(parts + begin, end - begin);
+        DrawPiece(parts + begin, end - begin, firstNumber + begin);
         begin = end;
     }
     glBindVertexArray(0);
 }
 
-void PartBatch::DrawPiece(const gfxPart* parts, int32_t count)
+void PartBatch::DrawPiece(const gfxPart* parts, int32_t count, int32_t firstNumber)
 {
     const auto start = Clock::now();
+    glUniform1i(firstNumberLocation, firstNumber);
     for (int i = 0; i < slotsUsed; ++i) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
         glBindTexture(GL_TEXTURE_2D, slots[i]);

@@ -49,7 +49,7 @@ public:
 
     // Draws the parts; pictures[part.picture] is each part's picture.
     void Draw(const gfxPart* parts, int32_t count, const Picture* pictures, int32_t pictureCount,
-              const uint32_t palette[256], float originX, float originY, float partScale);
+              const uint32_t palette[256], float originX, float originY, float partScale, int32_t firstNumber);
 
     uint64_t DrawCalls() const { return drawCalls; }
     // Seconds spent in GL calls by Draw since Create.
@@ -72,7 +72,7 @@ private:
                         int32_t pictureCount);
     // Fills the table of palette and pictures and uploads it if it changed.
     void UploadTable(const Picture* pictures, int32_t pictureCount, const uint32_t palette[256]);
-    void DrawPiece(const gfxPart* parts, int32_t count);
+    void DrawPiece(const gfxPart* parts, int32_t count, int32_t firstNumber);
 
     unsigned program = 0;
     unsigned vertexArray = 0;
@@ -88,6 +88,7 @@ private:
     int originLocation = -1;
     int partScaleLocation = -1;
     int pictureCountLocation = -1;
+    int firstNumberLocation = -1;
 
     // Slot of each picture for the piece being drawn, -1 when not in it.
     std::vector<int8_t> pictureSlots;

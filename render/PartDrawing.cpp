@@ -80,9 +80,10 @@ void DrawParts(TIX* watch, float zoom)
         renderCursor = next->count;
         return;
     }
-    const gfxPartStyle style{pictures.data(),  static_cast<int32_t>(pictures.size()),
-                             colors,           registry->originX,
-                             registry->originY, static_cast<float>(document.partScale)};
+    gfxPartStyle style{pictures.data(),     static_cast<int32_t>(pictures.size()),
+                       colors,              registry->originX,
+                       registry->originY,   static_cast<float>(document.partScale),
+                       renderCursor};
     const auto* parts = reinterpret_cast<const gfxPart*>(next->items);
     if (!watch) {
         engine->Gfx_RenderParts(parts + renderCursor, next->count - renderCursor, &style);
@@ -99,6 +100,7 @@ void DrawParts(TIX* watch, float zoom)
     int32_t drawn = 0;
     while (renderCursor < next->count) {
         const int32_t count = std::min(run, next->count - renderCursor);
+        style.firstNumber = renderCursor;
         engine->Gfx_RenderParts(parts + renderCursor, count, &style);
         renderCursor += count;
         drawn += count;

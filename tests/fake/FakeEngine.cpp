@@ -324,6 +324,7 @@ void FakeEngine::Gfx_RenderParts(const gfxPart* parts, int32_t count, const gfxP
     run.originX = style->originX;
     run.originY = style->originY;
     run.partScale = style->partScale;
+    run.firstNumber = style->firstNumber;
     run.target = currentTarget;
     run.scale = transformScale;
     run.clipX = clipX;

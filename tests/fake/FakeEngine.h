@@ -28,6 +28,7 @@ public:
         std::vector<gfxPicture> pictures;
         std::vector<uint32_t> palette;
         float originX, originY, partScale;
+        int32_t firstNumber;
         HTARGET target;
         float scale;
         int clipX, clipY, clipW, clipH;

@@ -156,6 +156,13 @@ TEST_F(RenderFrameTest, BudgetIsReadEveryFewHundredSmallPartsAndNeverStopsBefore
     fake.clockStep = 0;
     RenderFrame();
     EXPECT_EQ(renderCursor, 3 * partsPerWatchReading + 10);
+    // Runs follow each other without gap or overlap, and each knows its first part's number.
+    int32_t number = 0;
+    for (const auto& run : fake.partRuns) {
+        EXPECT_EQ(run.firstNumber, number);
+        number += static_cast<int32_t>(run.parts.size());
+    }
+    EXPECT_EQ(number, 3 * partsPerWatchReading + 10);
     EXPECT_EQ(TargetClears(), 1u) << "only the frame that started from part 0 clears";
 }
 
