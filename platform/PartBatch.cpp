@@ -292,9 +292,32 @@ int32_t PartBatch::AssignSlots(const gfxPart* parts, int32_t begin, int32_t end,
     }
     if (allFit)
         return end;
-    // More textures than slots: the pictures as the parts come, until a ninth texture.
+    // More textures than slots, but a run uses few pictures: which ones, in one pass
+    // without branches over the parts (pictures past 63 or negative send it the long way).
+    uint64_t seen = 0;
+    uint32_t outside = 0;
+    for (int32_t i = begin; i < end; ++i) {
+        const auto p = static_cast<uint32_t>(parts[i].picture);
+        seen |= uint64_t{1} << (p & 63u);
+        outside |= p >> 6;
+    }
     pictureSlots.assign(static_cast<size_t>(pictureCount), -1);
     slotsUsed = 0;
+    if (outside == 0) {
+        allFit = true;
+        for (int32_t p = 0; p < pictureCount && p < 64 && allFit; ++p) {
+            if (!(seen >> p & 1u) || !pictures[p].drawn)
+                continue;
+            const int s = slotOf(pictures[p]);
+            allFit = s >= 0;
+            pictureSlots[static_cast<size_t>(p)] = static_cast<int8_t>(s);
+        }
+        if (allFit)
+            return end;
+        pictureSlots.assign(static_cast<size_t>(pictureCount), -1);
+        slotsUsed = 0;
+    }
+    // The pictures as the parts come, until a ninth texture.
     int8_t* assigned = pictureSlots.data();
     for (int32_t i = begin; i < end; ++i) {
         const int32_t p = parts[i].picture;
@@ -352,8 +375,7 @@ void PartBatch::UploadTable(const Picture* pictures, int32_t pictureCount, const
 }
 
 void PartBatch::Draw(const gfxPart* parts, int32_t count, const Picture* pictures, int32_t pictureCount,
-                     const uint32_t palette[256], float originX, float originY, float partScale,
-                     int32_t firstNumber)
+                     const uint32_t palette[256], float originX, float originY, float partScale, int32_t firstNumber)
 {
     if (!program || !parts || count <= 0 || !palette || pictureCount <= 0 || !pictures)
         return;

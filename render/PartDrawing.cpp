@@ -16,12 +16,12 @@
 #include "support/TIX.h"
 
 // NEXT's parts go to the engine as they are stored.
-static_assert(sizeof(PART) == sizeof(gfxPart) && std::is_standard_layout_v<PART> &&
-                  std::is_standard_layout_v<gfxPart>,
+static_assert(sizeof(PART) == sizeof(gfxPart) && std::is_standard_layout_v<PART> && std::is_standard_layout_v<gfxPart>,
               "a part and the engine's part are the same 24 bytes");
 static_assert(offsetof(PART, picture) == offsetof(gfxPart, picture) && offsetof(PART, x) == offsetof(gfxPart, x) &&
                   offsetof(PART, y) == offsetof(gfxPart, y) && offsetof(PART, angle) == offsetof(gfxPart, angle) &&
-                  offsetof(PART, scale) == offsetof(gfxPart, scale) && offsetof(PART, color) == offsetof(gfxPart, color),
+                  offsetof(PART, scale) == offsetof(gfxPart, scale) &&
+                  offsetof(PART, color) == offsetof(gfxPart, color),
               "a part's fields lie where the engine reads them");
 
 namespace {
@@ -80,10 +80,8 @@ void DrawParts(TIX* watch, float zoom)
         renderCursor = next->count;
         return;
     }
-    gfxPartStyle style{pictures.data(),     static_cast<int32_t>(pictures.size()),
-                       colors,              registry->originX,
-                       registry->originY,   static_cast<float>(document.partScale),
-                       renderCursor};
+    gfxPartStyle style{pictures.data(),   static_cast<int32_t>(pictures.size()),  colors,      registry->originX,
+                       registry->originY, static_cast<float>(document.partScale), renderCursor};
     const auto* parts = reinterpret_cast<const gfxPart*>(next->items);
     if (!watch) {
         engine->Gfx_RenderParts(parts + renderCursor, next->count - renderCursor, &style);
@@ -95,6 +93,7 @@ void DrawParts(TIX* watch, float zoom)
     const float largestPart = std::max(1.0f, largestPicture * largestScale * largestScale);
     int32_t run = static_cast<int32_t>(
         std::clamp(std::ceil(pixelsPerWatchReading / largestPart), 1.0f, static_cast<float>(partsPerWatchReading)));
+    const double largestRun = std::max(1.0, std::floor(static_cast<double>(pixelsPerRun / largestPart)));
     watch->Run(false);
     const double startMs = watch->Elapsed(1);
     int32_t drawn = 0;
@@ -111,8 +110,11 @@ void DrawParts(TIX* watch, float zoom)
         if (elapsedMs > drawBudgetMs)
             break;
         const double msPerPart = (elapsedMs - startMs) / drawn;
+        // Not even one more part fits, as far as the parts so far tell.
+        if (elapsedMs + msPerPart > drawBudgetMs)
+            break;
         const double runMs = std::min(partChunkMs, drawBudgetMs - elapsedMs);
-        const double grown = std::min(4.0 * run, static_cast<double>(next->count));
+        const double grown = std::min({4.0 * run, largestRun, static_cast<double>(next->count)});
         run = static_cast<int32_t>(std::max(1.0, msPerPart > 0 ? std::min(grown, runMs / msPerPart) : grown));
     }
 }

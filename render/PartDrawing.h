@@ -17,6 +17,10 @@ constexpr float pixelsPerWatchReading = 65536.0f;
 // time per part measured so far in the call says take this long (or what is left of
 // the budget, if less), at most four times as many as the time before.
 constexpr double partChunkMs = 2.0;
+// ... and never more than the largest part of NEXT would need to cover this many pixels:
+// a few milliseconds of filling on a software renderer, should the parts that follow be
+// larger than those measured.
+constexpr float pixelsPerRun = 8 * pixelsPerWatchReading;
 
 // Draws the parts of NEXT from renderCursor on into the scene that is open, each with its
 // picture and palette colour at the registry's origin and the document's partScale, and
@@ -30,8 +34,9 @@ constexpr double partChunkMs = 2.0;
 // builds their quads itself. With a running watch it stops once the watch passes
 // drawBudgetMs, read after each run: the first run is partsPerWatchReading parts, or
 // fewer when the largest part of NEXT would cover pixelsPerWatchReading pixels sooner,
-// the later ones sized by partChunkMs; at least one part is drawn. Without a watch
-// (null) it draws every part left in one run.
+// the later ones sized by partChunkMs and pixelsPerRun. It stops sooner when one more
+// part, at the time per part measured in the call, would pass the budget. At least one
+// part is drawn. Without a watch (null) it draws every part left in one run.
 void DrawParts(TIX* watch, float zoom);
 
 // The same drawing one sprite per part (gfxSprite::RenderTransformed), the watch read

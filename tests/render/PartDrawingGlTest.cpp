@@ -205,9 +205,8 @@ protected:
             folder.WritePng(p.name, p.width, p.height, rgba);
             const HTEXTURE texture = engine->Texture_Load(p.name, 0, true);
             ASSERT_NE(texture, 0u);
-            KIVO_GRAPHICS* picture =
-                registry->AddGraphics(p.name, texture, 0, 0, static_cast<float>(p.width), static_cast<float>(p.height),
-                                      0, 0, 0);
+            KIVO_GRAPHICS* picture = registry->AddGraphics(p.name, texture, 0, 0, static_cast<float>(p.width),
+                                                           static_cast<float>(p.height), 0, 0, 0);
             ASSERT_NE(picture, nullptr);
             picture->sprite->SetHotSpot(p.hotX, p.hotY);
             // As the program loads pictures: every other one additive.

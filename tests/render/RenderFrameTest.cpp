@@ -191,6 +191,31 @@ TEST_F(RenderFrameTest, LargePartsReadTheBudgetSooner)
     }
 }
 
+TEST_F(RenderFrameTest, NoPartIsStartedThatTheTimePerPartSaysWouldPassTheBudget)
+{
+    // Parts of 65536 pixels go one per run. Each clock reading passes `step` ms: the frame
+    // starts at 0, DrawParts reads `step` on entry and 2 * step after the first part, and
+    // so measures `step` per part.
+    struct Case {
+        int64_t stepMs;
+        int32_t parts;
+    } cases[] = {
+        // 24 ms after the first part: a second one would end at 36.
+        {12, 1},
+        // 16 after one, 24 after two: a third would end at 32.
+        {8, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stepMs);
+        FillNext(16);
+        document.partScale = 16.0;
+        renderCursor = 0;
+        fake.clockStep = c.stepMs * 1000;
+        RenderFrame();
+        EXPECT_EQ(renderCursor, c.parts);
+    }
+}
+
 TEST_F(RenderFrameTest, PartsOfEverySizeGoToTheEngineAsTheyAreAtTheDocumentsZoom)
 {
     // Picture 0 is 16 x 16: at zoom 2 and part scale s it covers 1024 s^2 pixels. The
