@@ -266,37 +266,40 @@ void PartBatch::SetView(int width, int height, const float m[6])
     std::memcpy(transform, m, sizeof transform);
 }
 
-int32_t PartBatch::AssignSlots(const gfxPart* parts, int32_t begin, int32_t end, const Picture* pictures,
-                               int32_t pictureCount)
+int PartBatch::SlotOf(const Picture& picture)
+{
+    const unsigned name = picture.texture ? picture.texture : whiteTexture;
+    for (int s = 0; s < slotsUsed; ++s)
+        if (slots[s] == name)
+            return s;
+    if (slotsUsed == kSlots)
+        return -1;
+    slots[slotsUsed] = name;
+    return slotsUsed++;
+}
+
+bool PartBatch::AssignAll(const Picture* pictures, int32_t pictureCount)
 {
     pictureSlots.assign(static_cast<size_t>(pictureCount), -1);
     slotsUsed = 0;
-    const auto slotOf = [&](const Picture& picture) {
-        const unsigned name = picture.texture ? picture.texture : whiteTexture;
-        for (int s = 0; s < slotsUsed; ++s)
-            if (slots[s] == name)
-                return s;
-        if (slotsUsed == kSlots)
-            return -1;
-        slots[slotsUsed] = name;
-        return slotsUsed++;
-    };
-    // Usually every picture's texture fits: the parts need not be looked at.
-    bool allFit = true;
-    for (int32_t p = 0; p < pictureCount && allFit; ++p) {
+    for (int32_t p = 0; p < pictureCount; ++p) {
         if (!pictures[p].drawn)
             continue;
-        const int s = slotOf(pictures[p]);
-        allFit = s >= 0;
+        const int s = SlotOf(pictures[p]);
+        if (s < 0)
+            return false;
         pictureSlots[static_cast<size_t>(p)] = static_cast<int8_t>(s);
     }
-    if (allFit)
-        return end;
-    // More textures than slots, but a run uses few pictures: which ones, in one pass
-    // without branches over the parts (pictures past 63 or negative send it the long way).
+    return true;
+}
+
+int32_t PartBatch::AssignUsed(const gfxPart* parts, int32_t count, const Picture* pictures, int32_t pictureCount)
+{
+    // A run uses few pictures: which ones, in one pass without branches over the parts
+    // (pictures past 63 or negative send it the long way).
     uint64_t seen = 0;
     uint32_t outside = 0;
-    for (int32_t i = begin; i < end; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         const auto p = static_cast<uint32_t>(parts[i].picture);
         seen |= uint64_t{1} << (p & 63u);
         outside |= p >> 6;
@@ -304,31 +307,31 @@ int32_t PartBatch::AssignSlots(const gfxPart* parts, int32_t begin, int32_t end,
     pictureSlots.assign(static_cast<size_t>(pictureCount), -1);
     slotsUsed = 0;
     if (outside == 0) {
-        allFit = true;
+        bool allFit = true;
         for (int32_t p = 0; p < pictureCount && p < 64 && allFit; ++p) {
-            if (!(seen >> p & 1u) || !pictures[p].drawn)
+            if (!((seen >> p) & 1u) || !pictures[p].drawn)
                 continue;
-            const int s = slotOf(pictures[p]);
+            const int s = SlotOf(pictures[p]);
             allFit = s >= 0;
             pictureSlots[static_cast<size_t>(p)] = static_cast<int8_t>(s);
         }
         if (allFit)
-            return end;
+            return count;
         pictureSlots.assign(static_cast<size_t>(pictureCount), -1);
         slotsUsed = 0;
     }
     // The pictures as the parts come, until a ninth texture.
     int8_t* assigned = pictureSlots.data();
-    for (int32_t i = begin; i < end; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         const int32_t p = parts[i].picture;
         if (p < 0 || p >= pictureCount || assigned[p] >= 0 || !pictures[p].drawn)
             continue;
-        const int s = slotOf(pictures[p]);
+        const int s = SlotOf(pictures[p]);
         if (s < 0)
             return i;
         assigned[p] = static_cast<int8_t>(s);
     }
-    return end;
+    return count;
 }
 
 void PartBatch::UploadTable(const Picture* pictures, int32_t pictureCount, const uint32_t palette[256])
@@ -392,18 +395,48 @@ void PartBatch::Draw(const gfxPart* parts, int32_t count, const Picture* picture
     int32_t begin = 0;
     while (begin < count) {
         const int32_t limit = count - begin < kMaxParts ? count : begin + kMaxParts;
-        int32_t end = AssignSlots(parts, begin, limit, pictures, pictureCount);
-        // The part that needs a ninth texture starts the next piece.
-        if (end == begin)
-            end = begin + 1;
+        Upload(parts + begin, limit - begin);
+        int32_t end = limit;
+        if (!AssignAll(pictures, pictureCount)) {
+            // More textures than slots: the pictures the parts use are looked for in the
+            // copy just made, while it is in the cache, instead of in NEXT again.
+            auto mapStart = Clock::now();
+            glBindBuffer(GL_TEXTURE_BUFFER, partBuffer);
+            const auto* copy = static_cast<const gfxPart*>(glMapBufferRange(
+                GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(limit - begin) * static_cast<GLsizeiptr>(sizeof(gfxPart)),
+                GL_MAP_READ_BIT));
+            glSeconds += SecondsSince(mapStart);
+            end = begin + AssignUsed(copy ? copy : parts + begin, limit - begin, pictures, pictureCount);
+            mapStart = Clock::now();
+            if (copy)
+                glUnmapBuffer(GL_TEXTURE_BUFFER);
+            glBindBuffer(GL_TEXTURE_BUFFER, 0);
+            glSeconds += SecondsSince(mapStart);
+            // The part that needs a ninth texture starts the next piece, uploaded again.
+            if (end == begin)
+                end = begin + 1;
+        }
         UploadTable(pictures, pictureCount, palette);
-        DrawPiece(parts + begin, end - begin, firstNumber + begin);
+        DrawUploaded(end - begin, firstNumber + begin);
         begin = end;
     }
     glBindVertexArray(0);
 }
 
-void PartBatch::DrawPiece(const gfxPart* parts, int32_t count, int32_t firstNumber)
+void PartBatch::Upload(const gfxPart* parts, int32_t count)
+{
+    const auto start = Clock::now();
+    glBindBuffer(GL_TEXTURE_BUFFER, partBuffer);
+    // Orphaning lets the driver hand out fresh storage while the previous piece may
+    // still be read; the parts go up as they are, in whole texels.
+    const auto bytes = static_cast<GLsizeiptr>(count) * static_cast<GLsizeiptr>(sizeof(gfxPart));
+    glBufferData(GL_TEXTURE_BUFFER, (bytes + 15) & ~GLsizeiptr{15}, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_TEXTURE_BUFFER, 0, bytes, parts);
+    glBindBuffer(GL_TEXTURE_BUFFER, 0);
+    glSeconds += SecondsSince(start);
+}
+
+void PartBatch::DrawUploaded(int32_t count, int32_t firstNumber)
 {
     const auto start = Clock::now();
     glUniform1i(firstNumberLocation, firstNumber);
@@ -416,13 +449,6 @@ void PartBatch::DrawPiece(const gfxPart* parts, int32_t count, int32_t firstNumb
     glActiveTexture(GL_TEXTURE0 + kPartUnit);
     glBindTexture(GL_TEXTURE_BUFFER, partTexture);
     glActiveTexture(GL_TEXTURE0);
-    glBindBuffer(GL_TEXTURE_BUFFER, partBuffer);
-    // Orphaning lets the driver hand out fresh storage while the previous piece may
-    // still be read; the parts go up as they are, in whole texels.
-    const auto bytes = static_cast<GLsizeiptr>(count) * static_cast<GLsizeiptr>(sizeof(gfxPart));
-    glBufferData(GL_TEXTURE_BUFFER, (bytes + 15) & ~GLsizeiptr{15}, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_TEXTURE_BUFFER, 0, bytes, parts);
-    glBindBuffer(GL_TEXTURE_BUFFER, 0);
     glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_INT, nullptr);
     ++drawCalls;
     // As QuadBatch: what drawing costs shows in the caller's watch, and at most one

@@ -66,13 +66,19 @@ private:
     static constexpr int kPaletteTexels = 256;
     static constexpr int kPictureTexels = 3;
 
-    // Gives every picture of parts [begin, end) a texture slot, as far as 8 textures
-    // go; returns where the pieces end (the first part that would need a ninth).
-    int32_t AssignSlots(const gfxPart* parts, int32_t begin, int32_t end, const Picture* pictures,
-                        int32_t pictureCount);
+    // The slot of a picture's texture, taken if new; -1 when all slots are taken.
+    int SlotOf(const Picture& picture);
+    // Gives every picture drawn a slot; false when their textures need more than 8.
+    bool AssignAll(const Picture* pictures, int32_t pictureCount);
+    // Gives the pictures of the parts a slot, as far as 8 textures go; returns how many
+    // parts the piece holds (up to the first that would need a ninth).
+    int32_t AssignUsed(const gfxPart* parts, int32_t count, const Picture* pictures, int32_t pictureCount);
     // Fills the table of palette and pictures and uploads it if it changed.
     void UploadTable(const Picture* pictures, int32_t pictureCount, const uint32_t palette[256]);
-    void DrawPiece(const gfxPart* parts, int32_t count, int32_t firstNumber);
+    // Copies the parts into the part buffer, orphaning the previous piece's storage.
+    void Upload(const gfxPart* parts, int32_t count);
+    // Draws the first count parts uploaded, and waits for them.
+    void DrawUploaded(int32_t count, int32_t firstNumber);
 
     unsigned program = 0;
     unsigned vertexArray = 0;
