@@ -28,6 +28,7 @@
 #include "render/PartDrawing.h"
 #include "render/RenderFrame.h"
 #include "render/gfxSprite.h"
+#include "support/TIX.h"
 #include "tools/compose/PictureRenderer.h"
 
 namespace {
@@ -54,25 +55,56 @@ double ProcessSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Draws all of NEXT at once with rasterisation off: what each part costs before a pixel
-// is filled. The program's sprite, colour and batch, the upload, and the GL driver's
-// vertex work (on a software renderer that is CPU time too), per part.
+// Draws all of NEXT with rasterisation off: what each part costs before a pixel is
+// filled, three ways: in one run (no watch), in budgeted runs as the window draws them
+// (a fresh watch per call, as each frame has), and one sprite per part (the reference
+// path: sprite, colour, quad batch). "GL" is the time spent inside the engine's GL calls
+// for runs of parts (upload, draw, the wait for the draw: on a software renderer the
+// driver's vertex work); "own" is the rest, the program's own time per part: DrawParts,
+// the palette and pictures, the engine's bookkeeping.
 void DrawWithoutRasterisation(const char* name)
 {
     auto* sdl = static_cast<SdlEngine*>(engine);
-    renderCursor = 0;
-    engine->Gfx_BeginScene(renderTarget);
-    sdl->DiscardRasterization(true);
-    const double cpu = ProcessSeconds();
-    const auto start = Clock::now();
-    DrawParts(nullptr, static_cast<float>(document.zoom));
-    engine->Gfx_EndScene();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpuSeconds = ProcessSeconds() - cpu;
-    sdl->DiscardRasterization(false);
     const double parts = SelectBuffer(NEXT)->count;
-    std::printf("%s, rasterisation off: %.1f ns a part (%.1f ns of CPU time in all threads)\n", name,
-                seconds * 1e9 / parts, cpuSeconds * 1e9 / parts);
+    const float zoom = static_cast<float>(document.zoom);
+    enum Way { kOneRun, kBudgeted, kSprites };
+    for (Way way : {kOneRun, kBudgeted, kSprites}) {
+        renderCursor = 0;
+        engine->Gfx_BeginScene(renderTarget);
+        engine->Gfx_SetTransform(0, 0, 0, 0, 0, zoom, zoom);
+        sdl->DiscardRasterization(true);
+        const double gl = sdl->PartsGlSeconds();
+        const double cpu = ProcessSeconds();
+        const auto start = Clock::now();
+        int calls = 0;
+        do {
+            TIX watch;
+            watch.Reset();
+            watch.Run(true);
+            if (way == kOneRun)
+                DrawParts(nullptr, zoom);
+            else if (way == kBudgeted)
+                DrawParts(&watch, zoom);
+            else
+                DrawPartsWithSprites(nullptr, zoom);
+            ++calls;
+        } while (renderCursor < SelectBuffer(NEXT)->count);
+        engine->Gfx_EndScene();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double cpuSeconds = ProcessSeconds() - cpu;
+        const double glSeconds = sdl->PartsGlSeconds() - gl;
+        sdl->DiscardRasterization(false);
+        const char* how = way == kOneRun ? "one run" : way == kBudgeted ? "budgeted runs" : "sprites (reference)";
+        if (way == kSprites) {
+            std::printf("%s, rasterisation off, %s: %.1f ns a part (%.1f ns of CPU time in all threads)\n", name, how,
+                        seconds * 1e9 / parts, cpuSeconds * 1e9 / parts);
+        } else {
+            std::printf("%s, rasterisation off, %s in %d calls: %.1f ns a part = own %.2f ns + GL %.1f ns "
+                        "(%.1f ns of CPU time in all threads)\n",
+                        name, how, calls, seconds * 1e9 / parts, (seconds - glSeconds) * 1e9 / parts,
+                        glSeconds * 1e9 / parts, cpuSeconds * 1e9 / parts);
+        }
+    }
 }
 
 // Draws all of NEXT from its first part, frame by frame as the program does.

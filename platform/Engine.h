@@ -50,6 +50,42 @@ struct gfxQuad {
     int32_t blend;
 };
 
+// One placed picture of a run of parts, 24 bytes: the picture's position in the run's
+// list of pictures, the position in units, the angle in radians, the scale, and the
+// palette index (0..255).
+struct gfxPart {
+    int32_t picture;
+    float x, y;
+    float angle;
+    float scale;
+    int32_t color;
+};
+
+// A picture that parts are drawn with: its texture (0: plain white), the rectangle of
+// the texture it shows (0..1), its size in pixels at scale 1, the point placed at a
+// part's position and turned and scaled about, and its blend mode.
+struct gfxPicture {
+    HTEXTURE tex;
+    float tx1, ty1, tx2, ty2;
+    float width, height;
+    float hotX, hotY;
+    int32_t blend;
+};
+
+// What a run of parts is drawn with: the pictures that parts name, 256 ARGB colours
+// that parts' colours index, the point added to every part's position, and the part
+// scale that multiplies every part's scale. firstNumber numbers the run's first part
+// (the others follow): parts under a pixel take the thresholds that round their faint
+// colours from their numbers, so that the same parts come out the same in any runs.
+struct gfxPartStyle {
+    const gfxPicture* pictures;
+    int32_t pictureCount;
+    const uint32_t* palette;
+    float originX, originY;
+    float partScale;
+    int32_t firstNumber;
+};
+
 using gfxCallback = bool (*)();
 
 // State ids, grouped by the type of value they take.
@@ -146,6 +182,17 @@ public:
     virtual void Gfx_EndScene() = 0;
     virtual void Gfx_Clear(uint32_t color) = 0;
     virtual void Gfx_RenderQuad(const gfxQuad* quad) = 0;
+    // Draws count parts in their order, after the quads drawn before, each as the quad
+    // a sprite of its picture would give: its hot spot at the part's position plus the
+    // origin, turned by its angle, scaled by its scale times the part scale, in its
+    // palette colour (alpha 255) and its picture's blend mode, under the scene's
+    // transform. A part that would cover less than one pixel of the destination (by its
+    // picture's size, unclipped) is drawn instead as an upright one-pixel square
+    // centred on its position, showing its whole picture (so its smallest mipmap
+    // level), with its coverage (alpha-blended pictures) or its colour (additive ones)
+    // weighted by the area it would cover. A part whose picture is not in the style
+    // draws nothing. Each call is drawn before it returns.
+    virtual void Gfx_RenderParts(const gfxPart* parts, int32_t count, const gfxPartStyle* style) = 0;
     // Copies the target's pixels as they are into the scene, its top-left corner at
     // (x, y): no blending and no transform, only the clipping. Quads drawn before it
     // lie under it. A target copied into itself, or unknown, copies nothing.

@@ -7,9 +7,10 @@
 #include <epoxy/gl.h>
 
 #include "platform/ImageDecoder.h"
+#include "platform/PartBatch.h"
 #include "platform/QuadBatch.h"
 
-GlCanvas::GlCanvas() : batch(std::make_unique<QuadBatch>()) {}
+GlCanvas::GlCanvas() : batch(std::make_unique<QuadBatch>()), parts(std::make_unique<PartBatch>()) {}
 
 GlCanvas::~GlCanvas() = default;
 
@@ -18,6 +19,10 @@ bool GlCanvas::Open(SDL_Window* newWindow, std::string* error)
     window = newWindow;
     if (!batch->Create(error))
         return false;
+    if (!parts->Create(error)) {
+        batch->Destroy();
+        return false;
+    }
     open = true;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -29,6 +34,7 @@ bool GlCanvas::Open(SDL_Window* newWindow, std::string* error)
 void GlCanvas::Close()
 {
     batch->Destroy();
+    parts->Destroy();
     for (auto& [handle, texture] : textures)
         glDeleteTextures(1, &texture.id);
     for (auto& [handle, target] : targets)
@@ -42,7 +48,12 @@ void GlCanvas::Close()
 
 uint64_t GlCanvas::DrawCalls() const
 {
-    return batch->DrawCalls();
+    return batch->DrawCalls() + parts->DrawCalls();
+}
+
+double GlCanvas::PartsGlSeconds() const
+{
+    return parts->GlSeconds();
 }
 
 // ---- the scene ----
@@ -101,6 +112,8 @@ bool GlCanvas::BeginScene(HTARGET target)
     SceneSize(&width, &height, &glWidth, &glHeight);
     glViewport(0, 0, glWidth, glHeight);
     batch->SetView(width, height);
+    viewWidth = width;
+    viewHeight = height;
     SetTransform(0, 0, 0, 0, 0, 1, 1);
     clipX = clipY = clipW = clipH = 0;
     ApplyClipping();
@@ -185,6 +198,46 @@ void GlCanvas::RenderQuad(const gfxQuad* quad)
     batch->Add(*quad, id, flip);
 }
 
+void GlCanvas::RenderParts(const gfxPart* run, int32_t count, const gfxPartStyle* style)
+{
+    if (!inScene || !run || count <= 0 || !style || !style->pictures || !style->palette || style->pictureCount <= 0)
+        return;
+    partPictures.resize(static_cast<size_t>(style->pictureCount));
+    for (int32_t p = 0; p < style->pictureCount; ++p) {
+        const gfxPicture& from = style->pictures[p];
+        PartBatch::Picture& to = partPictures[static_cast<size_t>(p)];
+        to.texture = 0;
+        to.drawn = true;
+        to.additive = (from.blend & BLEND_ALPHA) == 0;
+        to.width = from.width;
+        to.height = from.height;
+        to.hotX = from.hotX;
+        to.hotY = from.hotY;
+        to.tx1 = from.tx1;
+        to.ty1 = from.ty1;
+        to.tx2 = from.tx2;
+        to.ty2 = from.ty2;
+        if (from.tex == 0)
+            continue;
+        // As for quads: an unknown texture, or a target drawn into itself, draws nothing.
+        auto it = textures.find(from.tex);
+        if (it == textures.end() || (it->second.target != 0 && it->second.target == sceneTarget)) {
+            to.drawn = false;
+            continue;
+        }
+        to.texture = it->second.id;
+        if (it->second.target != 0) {
+            to.ty1 = 1.0f - from.ty1;
+            to.ty2 = 1.0f - from.ty2;
+        }
+    }
+    // The quads before the parts are drawn before them.
+    batch->Flush();
+    parts->SetView(viewWidth, viewHeight, transform);
+    parts->Draw(run, count, partPictures.data(), style->pictureCount, style->palette, style->originX, style->originY,
+                style->partScale, style->firstNumber);
+}
+
 void GlCanvas::SetClipping(int x, int y, int w, int h)
 {
     if (!inScene)
@@ -206,6 +259,7 @@ void GlCanvas::SetTransform(float x, float y, float dx, float dy, float rot, flo
     m[2] = x + dx - (m[0] * x + m[1] * y);
     m[5] = y + dy - (m[3] * x + m[4] * y);
     batch->SetTransform(m);
+    std::memcpy(transform, m, sizeof transform);
 }
 
 // ---- render targets ----

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/PartBatch.h"
 
 struct SDL_Window;
 class QuadBatch;
@@ -37,6 +38,10 @@ public:
     // Clears the whole destination, whatever the clipping.
     void Clear(uint32_t color);
     void RenderQuad(const gfxQuad* quad);
+    // Draws a run of parts after the quads before it (see Engine::Gfx_RenderParts).
+    void RenderParts(const gfxPart* parts, int32_t count, const gfxPartStyle* style);
+    // Seconds spent in GL calls while drawing runs of parts since Open.
+    double PartsGlSeconds() const;
     // A blit of the target's pixels, top-left corner at (x, y), under the clipping.
     void CopyTarget(HTARGET target, int x, int y);
     void DiscardRasterization(bool discard);
@@ -87,6 +92,12 @@ private:
     bool open = false;
     SDL_Window* window = nullptr;
     std::unique_ptr<QuadBatch> batch;
+    std::unique_ptr<PartBatch> parts;
+    // The run's pictures resolved to GL, kept to draw without allocating.
+    std::vector<PartBatch::Picture> partPictures;
+    // The scene's size in its own pixels and its transform, as the batches take them.
+    int viewWidth = 1, viewHeight = 1;
+    float transform[6] = {1, 0, 0, 0, 1, 0};
 
     uint32_t nextHandle = 1;
     // Looked up once per quad drawn.

@@ -123,6 +123,8 @@ void NullEngine::Gfx_Clear(uint32_t) {}
 
 void NullEngine::Gfx_RenderQuad(const gfxQuad*) {}
 
+void NullEngine::Gfx_RenderParts(const gfxPart*, int32_t, const gfxPartStyle*) {}
+
 void NullEngine::Gfx_CopyTarget(HTARGET, int, int) {}
 
 void NullEngine::Gfx_SetClipping(int, int, int, int) {}

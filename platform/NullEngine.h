@@ -50,6 +50,7 @@ public:
     void Gfx_EndScene() override;
     void Gfx_Clear(uint32_t color) override;
     void Gfx_RenderQuad(const gfxQuad* quad) override;
+    void Gfx_RenderParts(const gfxPart* parts, int32_t count, const gfxPartStyle* style) override;
     void Gfx_CopyTarget(HTARGET target, int x, int y) override;
     void Gfx_SetClipping(int x, int y, int w, int h) override;
     void Gfx_SetTransform(float x, float y, float dx, float dy, float rot, float hscale, float vscale) override;

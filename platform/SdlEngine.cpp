@@ -329,6 +329,16 @@ void SdlEngine::Gfx_RenderQuad(const gfxQuad* quad)
     canvas->RenderQuad(quad);
 }
 
+void SdlEngine::Gfx_RenderParts(const gfxPart* parts, int32_t count, const gfxPartStyle* style)
+{
+    canvas->RenderParts(parts, count, style);
+}
+
+double SdlEngine::PartsGlSeconds() const
+{
+    return canvas->PartsGlSeconds();
+}
+
 void SdlEngine::Gfx_CopyTarget(HTARGET target, int x, int y)
 {
     canvas->CopyTarget(target, x, y);

@@ -64,10 +64,14 @@ public:
     void Gfx_EndScene() override;
     void Gfx_Clear(uint32_t color) override;
     void Gfx_RenderQuad(const gfxQuad* quad) override;
+    void Gfx_RenderParts(const gfxPart* parts, int32_t count, const gfxPartStyle* style) override;
     void Gfx_CopyTarget(HTARGET target, int x, int y) override;
     // For measurements: while on, drawing goes through every step up to rasterisation
     // and fills no pixel (GL_RASTERIZER_DISCARD), clears included.
     void DiscardRasterization(bool discard);
+    // For measurements: seconds spent in GL calls while drawing runs of parts (uploads,
+    // draws and the waits for them) since the engine started.
+    double PartsGlSeconds() const;
     void Gfx_SetClipping(int x, int y, int w, int h) override;
     void Gfx_SetTransform(float x, float y, float dx, float dy, float rot, float hscale, float vscale) override;
 

@@ -13,6 +13,14 @@ constexpr int32_t partsPerWatchReading = 256;
 // target (by their pictures' sizes, unclipped): a few large parts keep a software
 // renderer filling for milliseconds.
 constexpr float pixelsPerWatchReading = 65536.0f;
+// After the first reading, the parts handed to the engine at once are as many as the
+// time per part measured so far in the call says take this long (or what is left of
+// the budget, if less), at most four times as many as the time before.
+constexpr double partChunkMs = 2.0;
+// ... and never more than the largest part of NEXT would need to cover this many pixels:
+// a few milliseconds of filling on a software renderer, should the parts that follow be
+// larger than those measured.
+constexpr float pixelsPerRun = 8 * pixelsPerWatchReading;
 
 // Draws the parts of NEXT from renderCursor on into the scene that is open, each with its
 // picture and palette colour at the registry's origin and the document's partScale, and
@@ -22,6 +30,17 @@ constexpr float pixelsPerWatchReading = 65536.0f;
 // picture's average colour (its smallest mipmap level), its coverage (alpha-blended
 // pictures) or colour (additive ones) weighted by its area in pixels: many such parts
 // add up to the light their area predicts instead of lighting whole pixels or none.
-// With a running watch it stops once the watch passes drawBudgetMs, read as above,
-// after at least one part; without one (null) it draws every part left.
+// The parts go to the engine as they are stored, in runs (Gfx_RenderParts), which
+// builds their quads itself. With a running watch it stops once the watch passes
+// drawBudgetMs, read after each run: the first run is partsPerWatchReading parts, or
+// fewer when the largest part of NEXT would cover pixelsPerWatchReading pixels sooner,
+// the later ones sized by partChunkMs and pixelsPerRun. It stops sooner when one more
+// part, at the time per part measured in the call, would pass the budget. At least one
+// part is drawn. Without a watch (null) it draws every part left in one run.
 void DrawParts(TIX* watch, float zoom);
+
+// The same drawing one sprite per part (gfxSprite::RenderTransformed), the watch read
+// every partsPerWatchReading parts or pixelsPerWatchReading pixels: the reference that
+// the engine's runs of parts are compared with. Colours under a pixel are kept in 8
+// bits, each channel rounded down or up by a threshold drawn from the part's index.
+void DrawPartsWithSprites(TIX* watch, float zoom);

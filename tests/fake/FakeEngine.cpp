@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "platform/FileSearch.h"
 #include "support/TIX.h"
@@ -63,6 +64,20 @@ std::vector<FakeEngine::Quad> FakeEngine::QuadsInto(HTARGET target) const
     for (const Quad& q : quads)
         if (q.target == target)
             result.push_back(q);
+    return result;
+}
+
+std::vector<FakeEngine::DrawnPart> FakeEngine::PartsInto(HTARGET target) const
+{
+    std::vector<DrawnPart> result;
+    for (size_t r = 0; r < partRuns.size(); ++r) {
+        const PartRun& run = partRuns[r];
+        if (run.target != target)
+            continue;
+        for (const gfxPart& part : run.parts)
+            if (part.picture >= 0 && static_cast<size_t>(part.picture) < run.pictures.size())
+                result.push_back({part, r});
+    }
     return result;
 }
 
@@ -298,6 +313,25 @@ void FakeEngine::Gfx_Clear(uint32_t color)
 void FakeEngine::Gfx_RenderQuad(const gfxQuad* quad)
 {
     quads.push_back({*quad, currentTarget, transformScale, clipX, clipY, clipW, clipH});
+}
+
+void FakeEngine::Gfx_RenderParts(const gfxPart* parts, int32_t count, const gfxPartStyle* style)
+{
+    PartRun run;
+    run.parts.assign(parts, parts + count);
+    run.pictures.assign(style->pictures, style->pictures + style->pictureCount);
+    run.palette.assign(style->palette, style->palette + 256);
+    run.originX = style->originX;
+    run.originY = style->originY;
+    run.partScale = style->partScale;
+    run.firstNumber = style->firstNumber;
+    run.target = currentTarget;
+    run.scale = transformScale;
+    run.clipX = clipX;
+    run.clipY = clipY;
+    run.clipW = clipW;
+    run.clipH = clipH;
+    partRuns.push_back(std::move(run));
 }
 
 void FakeEngine::Gfx_CopyTarget(HTARGET target, int x, int y)

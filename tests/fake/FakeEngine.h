@@ -22,6 +22,22 @@ public:
         float scale;
         int clipX, clipY, clipW, clipH;
     };
+    // One call of Gfx_RenderParts, with copies of what it was given.
+    struct PartRun {
+        std::vector<gfxPart> parts;
+        std::vector<gfxPicture> pictures;
+        std::vector<uint32_t> palette;
+        float originX, originY, partScale;
+        int32_t firstNumber;
+        HTARGET target;
+        float scale;
+        int clipX, clipY, clipW, clipH;
+    };
+    // A part that a run draws (its picture is among the run's), and its run.
+    struct DrawnPart {
+        gfxPart part;
+        size_t run;
+    };
     struct Clear {
         HTARGET target;
         uint32_t color;
@@ -93,6 +109,7 @@ public:
     std::map<int, std::string> stringStates;
     gfxCallback frameFunc = nullptr, renderFunc = nullptr;
     std::vector<Quad> quads;
+    std::vector<PartRun> partRuns;
     std::vector<Clear> clears;
     struct Copy {
         HTARGET into;
@@ -118,6 +135,8 @@ public:
     HTEXTURE TargetTexture(HTARGET target) const;
     // Quads drawn into one target (0: the screen).
     std::vector<Quad> QuadsInto(HTARGET target) const;
+    // Parts drawn into one target, in order: those of its runs whose picture the run has.
+    std::vector<DrawnPart> PartsInto(HTARGET target) const;
 
     bool System_Initiate() override;
     void System_Shutdown() override;
@@ -155,6 +174,7 @@ public:
     void Gfx_EndScene() override;
     void Gfx_Clear(uint32_t color) override;
     void Gfx_RenderQuad(const gfxQuad* quad) override;
+    void Gfx_RenderParts(const gfxPart* parts, int32_t count, const gfxPartStyle* style) override;
     void Gfx_CopyTarget(HTARGET target, int x, int y) override;
     void Gfx_SetClipping(int x, int y, int w, int h) override;
     void Gfx_SetTransform(float x, float y, float dx, float dy, float rot, float hscale, float vscale) override;

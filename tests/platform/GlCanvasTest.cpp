@@ -445,3 +445,53 @@ TEST_F(Drawing, OnlyPngPicturesLoadAndGreyWithAlphaTintsLikeWhite)
 }
 
 } // namespace
+
+TEST_F(Drawing, RunsOfPartsAreBuiltOnTheGpuInTheirOrderAmongTheQuads)
+{
+    // Plain white pictures: an upright 8 x 8 one with its hot spot in the middle,
+    // alpha-blended; a 16 x 4 additive one turned about its left end; and one on this
+    // target's own texture, which cannot be drawn into itself.
+    const gfxPicture pictures[] = {
+        {0, 0, 0, 1, 1, 8, 8, 4, 4, BLEND_ALPHA},
+        {0, 0, 0, 1, 1, 16, 4, 0, 2, BLEND_ADDITIVE},
+        {engine->Target_GetTexture(target), 0, 0, 1, 1, 8, 8, 4, 4, BLEND_ALPHA},
+    };
+    std::vector<uint32_t> palette(256, 0xFF000000u);
+    palette[1] = 0xFF00FF00u;
+    palette[2] = 0xFF0000FFu;
+    const float quarterTurn = 1.5707964f;
+    const gfxPart parts[] = {
+        // Green over the red quad, at (10, 10) plus the origin (2, 2).
+        {0, 8, 8, 0, 1, 1},
+        // Blue added, turned a quarter clockwise: from (40, 40) down to (40, 56).
+        {1, 38, 38, quarterTurn, 1, 2},
+        // A picture the run does not have, and the target's own texture: nothing.
+        {5, 20, 20, 0, 1, 1},
+        {2, 30, 10, 0, 1, 1},
+    };
+    const gfxPartStyle style{pictures, 3, palette.data(), 2, 2, 1, 0};
+    ASSERT_TRUE(engine->Gfx_BeginScene(target));
+    engine->Gfx_Clear(0);
+    Draw(MakeQuad(0, 0, kSize, kSize, 0xFFFF0000, BLEND_ALPHA));
+    engine->Gfx_RenderParts(parts, 4, &style);
+    // A quad after the parts lies over them.
+    Draw(MakeQuad(8, 12, 4, 4, 0xFFFFFFFF, BLEND_ALPHA));
+    engine->Gfx_EndScene();
+    EXPECT_TRUE(Near(At(13, 9), {0, 255, 0, 255})) << "the part over the quad before it";
+    EXPECT_TRUE(Near(At(9, 13), {255, 255, 255, 255})) << "the quad after it over the part";
+    EXPECT_TRUE(Near(At(40, 50), {255, 0, 255, 255})) << "turned down, added to the red";
+    EXPECT_TRUE(Near(At(50, 40), {255, 0, 0, 255})) << "not where it would lie unturned";
+    EXPECT_TRUE(Near(At(22, 22), {255, 0, 0, 255})) << "unknown picture";
+    EXPECT_TRUE(Near(At(32, 12), {255, 0, 0, 255})) << "the target's own texture";
+
+    // The scene's transform scales about the top-left corner, parts as quads.
+    ASSERT_TRUE(engine->Gfx_BeginScene(target));
+    engine->Gfx_Clear(0);
+    engine->Gfx_SetTransform(0, 0, 0, 0, 0, 2, 2);
+    engine->Gfx_RenderParts(parts, 1, &style);
+    engine->Gfx_EndScene();
+    EXPECT_TRUE(Near(At(11, 11), {0, 0, 0, 0}));
+    EXPECT_TRUE(Near(At(13, 13), {0, 255, 0, 255})) << "from (12, 12) to (28, 28)";
+    EXPECT_TRUE(Near(At(27, 27), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(At(29, 29), {0, 0, 0, 0}));
+}

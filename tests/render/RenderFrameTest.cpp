@@ -74,7 +74,7 @@ protected:
             AppendPart(NEXT, static_cast<float>(i), 0.0f, 0, 0.0f, 1.0f, i % 256);
     }
 
-    size_t PartsDrawn() const { return fake.QuadsInto(renderTarget).size(); }
+    size_t PartsDrawn() const { return fake.PartsInto(renderTarget).size(); }
 
     size_t TargetClears() const
     {
@@ -110,18 +110,37 @@ TEST_F(RenderFrameTest, DrawsEveryPartWithItsPaletteColourWhenTimeAllows)
     registry->originX = 100;
     registry->originY = 50;
     document.partScale = 2.0;
+    registry->GetGraphics(1)->sprite->SetHotSpot(4, 3);
+    registry->GetGraphics(1)->sprite->SetBlendMode(BLEND_ADDITIVE);
     EXPECT_FALSE(RenderFrame());
-    auto quads = fake.QuadsInto(renderTarget);
-    ASSERT_EQ(quads.size(), 3u);
+    const auto parts = fake.PartsInto(renderTarget);
+    ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(renderCursor, 3);
-    EXPECT_EQ(quads[2].quad.v[0].col, 0xFFC86432u);
-    EXPECT_EQ(quads[2].quad.v[3].col, 0xFFC86432u);
-    // Part 2 sits at x 2 + origin 100; the 16-pixel picture with hot spot 0 doubled.
-    EXPECT_FLOAT_EQ(quads[2].quad.v[0].x, 102.0f);
-    EXPECT_FLOAT_EQ(quads[2].quad.v[0].y, 50.0f);
-    EXPECT_FLOAT_EQ(quads[2].quad.v[2].x, 134.0f);
-    EXPECT_EQ(quads[0].scale, 1.0f) << "drawn at the document's zoom";
-    EXPECT_EQ(quads[0].clipW, 960);
+    const FakeEngine::PartRun& run = fake.partRuns[parts[2].run];
+    // Part 2 as NEXT holds it: at x 2, colour 2, picture 0.
+    EXPECT_EQ(parts[2].part.x, 2.0f);
+    EXPECT_EQ(parts[2].part.picture, 0);
+    EXPECT_EQ(run.palette[static_cast<size_t>(parts[2].part.color)], 0xFFC86432u);
+    EXPECT_EQ(run.palette[1], 0xFF010203u);
+    EXPECT_EQ(run.originX, 100.0f);
+    EXPECT_EQ(run.originY, 50.0f);
+    EXPECT_EQ(run.partScale, 2.0f);
+    // Each picture as its sprite draws it.
+    ASSERT_EQ(run.pictures.size(), 2u);
+    const gfxPicture& a = run.pictures[0];
+    EXPECT_EQ(a.width, 16.0f);
+    EXPECT_EQ(a.height, 16.0f);
+    EXPECT_EQ(a.hotX, 0.0f);
+    EXPECT_EQ(a.blend, BLEND_ALPHA);
+    EXPECT_EQ(a.tx1, 0.0f);
+    EXPECT_EQ(a.tx2, 16.0f) << "without texture, as the sprite has it: the pixel rectangle";
+    const gfxPicture& b = run.pictures[1];
+    EXPECT_EQ(b.width, 8.0f);
+    EXPECT_EQ(b.hotX, 4.0f);
+    EXPECT_EQ(b.hotY, 3.0f);
+    EXPECT_EQ(b.blend, BLEND_ADDITIVE);
+    EXPECT_EQ(run.scale, 1.0f) << "drawn at the document's zoom";
+    EXPECT_EQ(run.clipW, 960);
 }
 
 TEST_F(RenderFrameTest, BudgetIsReadEveryFewHundredSmallPartsAndNeverStopsBeforeOnePart)
@@ -137,6 +156,13 @@ TEST_F(RenderFrameTest, BudgetIsReadEveryFewHundredSmallPartsAndNeverStopsBefore
     fake.clockStep = 0;
     RenderFrame();
     EXPECT_EQ(renderCursor, 3 * partsPerWatchReading + 10);
+    // Runs follow each other without gap or overlap, and each knows its first part's number.
+    int32_t number = 0;
+    for (const auto& run : fake.partRuns) {
+        EXPECT_EQ(run.firstNumber, number);
+        number += static_cast<int32_t>(run.parts.size());
+    }
+    EXPECT_EQ(number, 3 * partsPerWatchReading + 10);
     EXPECT_EQ(TargetClears(), 1u) << "only the frame that started from part 0 clears";
 }
 
@@ -165,60 +191,73 @@ TEST_F(RenderFrameTest, LargePartsReadTheBudgetSooner)
     }
 }
 
-TEST_F(RenderFrameTest, PartsUnderAPixelAreOnePixelWeightedByTheirArea)
+TEST_F(RenderFrameTest, NoPartIsStartedThatTheTimePerPartSaysWouldPassTheBudget)
 {
-    // Picture 0 is 16 x 16: at zoom 2 and part scale s it covers 1024 s^2 pixels.
-    // Colour 200 is (200, 255, 255).
+    // Parts of 65536 pixels go one per run. Each clock reading passes `step` ms: the frame
+    // starts at 0, DrawParts reads `step` on entry and 2 * step after the first part, and
+    // so measures `step` per part.
+    struct Case {
+        int64_t stepMs;
+        int32_t parts;
+    } cases[] = {
+        // 24 ms after the first part: a second one would end at 36.
+        {12, 1},
+        // 16 after one, 24 after two: a third would end at 32.
+        {8, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stepMs);
+        FillNext(16);
+        document.partScale = 16.0;
+        renderCursor = 0;
+        fake.clockStep = c.stepMs * 1000;
+        RenderFrame();
+        EXPECT_EQ(renderCursor, c.parts);
+    }
+}
+
+TEST_F(RenderFrameTest, PartsOfEverySizeGoToTheEngineAsTheyAreAtTheDocumentsZoom)
+{
+    // Picture 0 is 16 x 16: at zoom 2 and part scale s it covers 1024 s^2 pixels. The
+    // engine draws those under a pixel as one pixel (the real-GL tests check it); what
+    // it needs is the parts untouched, their picture's blend mode and the zoom.
     struct Case {
         const char* what;
         int blend;
         double partScale;
-        // Expected alpha and red of the vertex colour, before rounding to 8 bits.
-        double alpha, red;
-        bool onePixel;
     } cases[] = {
-        {"a quarter pixel, alpha-blended: a quarter of the coverage", BLEND_ALPHA, 1.0 / 64, 255 * 0.25, 200, true},
-        {"a quarter pixel, additive: a quarter of the colour", BLEND_ADDITIVE, 1.0 / 64, 255, 200 * 0.25, true},
-        {"a hundredth of a pixel", BLEND_ALPHA, 1.0 / 320, 255 * 0.01, 200, true},
-        {"one pixel: drawn as it is", BLEND_ALPHA, 1.0 / 32, 255, 200, false},
+        {"a quarter pixel, alpha-blended", BLEND_ALPHA, 1.0 / 64},
+        {"a quarter pixel, additive", BLEND_ADDITIVE, 1.0 / 64},
+        {"a hundredth of a pixel", BLEND_ALPHA, 1.0 / 320},
+        {"one pixel", BLEND_ALPHA, 1.0 / 32},
+        {"a large part", BLEND_ADDITIVE, 4.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         constexpr int parts = 2000;
         ASSERT_TRUE(AllocateBuffer(NEXT, parts));
         for (int i = 0; i < parts; ++i)
-            AppendPart(NEXT, 10.25f, 20.5f, 0, 0.7f, 1.0f, 200);
+            AppendPart(NEXT, 10.25f + static_cast<float>(i), 20.5f, 0, 0.7f, 1.0f + static_cast<float>(i % 3), 200);
         registry->GetGraphics(0)->sprite->SetBlendMode(c.blend);
         document.partScale = c.partScale;
         document.zoom = 2.0;
         renderCursor = 0;
-        fake.quads.clear();
+        fake.partRuns.clear();
         RenderFrame();
-        const auto quads = fake.QuadsInto(renderTarget);
-        ASSERT_EQ(quads.size(), static_cast<size_t>(parts));
-        double alphaSum = 0, redSum = 0;
-        for (const auto& drawn : quads) {
-            const uint32_t col = drawn.quad.v[0].col;
-            const double alpha = col >> 24, red = (col >> 16) & 0xFF;
-            // Each rounded down or up, never further.
-            EXPECT_LE(std::abs(alpha - c.alpha), 1.0);
-            EXPECT_LE(std::abs(red - c.red), 1.0);
-            alphaSum += alpha;
-            redSum += red;
+        const auto drawn = fake.PartsInto(renderTarget);
+        ASSERT_EQ(drawn.size(), static_cast<size_t>(parts));
+        for (int i = 0; i < parts; ++i) {
+            const gfxPart& part = drawn[static_cast<size_t>(i)].part;
+            ASSERT_EQ(part.x, 10.25f + static_cast<float>(i)) << "in order, at " << i;
+            EXPECT_EQ(part.y, 20.5f);
+            EXPECT_EQ(part.angle, 0.7f);
+            EXPECT_EQ(part.scale, 1.0f + static_cast<float>(i % 3));
+            EXPECT_EQ(part.color, 200);
         }
-        // Rounded up and down in the right shares: on average, the area itself.
-        EXPECT_NEAR(alphaSum / parts, c.alpha, 0.05);
-        EXPECT_NEAR(redSum / parts, c.red, 0.05);
-        // At zoom 2 one pixel is half a unit: an upright half-unit square about the part
-        // (origin 0), or the picture turned by the part's angle.
-        const gfxQuad& quad = quads[0].quad;
-        if (c.onePixel) {
-            EXPECT_FLOAT_EQ(quad.v[0].x, 10.0f);
-            EXPECT_FLOAT_EQ(quad.v[0].y, 20.25f);
-            EXPECT_FLOAT_EQ(quad.v[2].x, 10.5f);
-            EXPECT_FLOAT_EQ(quad.v[2].y, 20.75f);
-        } else {
-            EXPECT_NE(quad.v[0].y, quad.v[1].y) << "turned";
+        for (const auto& run : fake.partRuns) {
+            EXPECT_EQ(run.scale, 2.0f);
+            EXPECT_EQ(run.partScale, static_cast<float>(c.partScale));
+            EXPECT_EQ(run.pictures[0].blend, c.blend);
         }
     }
 }
