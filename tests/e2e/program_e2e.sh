@@ -46,16 +46,28 @@ shot new
 check "N shows another picture" greater "$(difference "$shots/start.png" "$shots/new.png")" 0.3
 
 # B leaves the view where it stands, but the automatic fitting may still be moving
-# it: one wheel step turns auto mode off, so both pictures share one view.
-sleep 2
-xdotool click 4
-sleep 3
-shot settled
-hold_key b
-sleep 4
-shot colors
-check "B keeps the shape" greater "$(shape_overlap "$shots/settled.png" "$shots/colors.png")" 0.5
-check "B changes the colours" greater "$(difference "$shots/settled.png" "$shots/colors.png")" 0.3
+# it: one wheel step turns auto mode off, so both pictures share one view. A random
+# composition may be lit to white all over by its additive pictures, whatever its
+# colours: then another composition (N) is tried, up to three.
+for attempt in 1 2 3; do
+    if [ "$attempt" -gt 1 ]; then
+        hold_key a
+        sleep 1
+        hold_key n
+    fi
+    sleep 2
+    xdotool click 4
+    sleep 3
+    shot settled
+    hold_key b
+    sleep 4
+    shot colors
+    overlap=$(shape_overlap "$shots/settled.png" "$shots/colors.png")
+    changed=$(difference "$shots/settled.png" "$shots/colors.png")
+    greater "$overlap" 0.5 && greater "$changed" 0.3 && break
+done
+check "B keeps the shape" greater "$overlap" 0.5
+check "B changes the colours" greater "$changed" 0.3
 
 # The part-count overlay sits at the top centre; it has gone once growth stopped.
 top="400x40+280+30"
