@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -133,6 +134,12 @@ namespace {
 // Angles of a block of parents are turned together into cosine and sine, in a loop of
 // fixed length that the compiler can vectorise; the stopwatch is read after each block.
 constexpr int32_t blockParents = stepClockParents;
+// Large generations grow on two threads, a span of this many parents each between two
+// readings of the stopwatch: long enough that starting the thread costs little, short
+// enough (a millisecond or two) for the frame's budget.
+constexpr int32_t spanParents = 1 << 15;
+// With one processor a second thread only takes turns with the first.
+const bool twoThreads = std::thread::hardware_concurrency() > 1;
 
 // Four floats worked on together: a part's x, y, angle and scale, which lie side by
 // side in PART. With SSE2 one register (whose + and * the compiler provides);
@@ -293,19 +300,20 @@ inline Lanes ChildLanes(const GrowthRules& g, Lanes parent, Lanes cosine, Lanes 
     return parent * g.factor[i] + (cosine * g.alongC[i] + sine * g.alongS[i] + g.added[i]);
 }
 
-// Writes the children of n parents straight into out, keeping NEXT's ranges in
-// registers; the caller has made room for n * count children.
+// The ranges of a run of children, lanes x, y, (angle: not kept), scale.
+struct Ranges {
+    Lanes low = Set(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                    std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
+    Lanes high = Set(-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                     -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
+};
+
+// Writes the children of n parents straight into out, widening the ranges in registers.
 template <int32_t count>
 void WriteChildren(const GrowthRules& g, const PART* __restrict parents, const float* cosine, const float* sine,
-                   int32_t n, PART* __restrict out, PART_BUFFER* next)
+                   int32_t n, PART* __restrict out, Ranges& ranges)
 {
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    // Lanes x, y, (angle: not kept), scale.
-    Lanes low = Set(inf, inf, inf, inf), high = Set(-inf, -inf, -inf, -inf);
-    if (next->count > 0) {
-        low = Set(next->minX, next->minY, 0, next->minScale);
-        high = Set(next->maxX, next->maxY, 0, next->maxScale);
-    }
+    Lanes low = ranges.low, high = ranges.high;
     for (int32_t j = 0; j < n; ++j) {
         const PART& p = parents[j];
         Lanes parent = Load(p);
@@ -320,21 +328,12 @@ void WriteChildren(const GrowthRules& g, const PART* __restrict parents, const f
             high = Max(child, high);
         }
     }
-    if (n > 0) {
-        next->minX = Lane(low, 0);
-        next->minY = Lane(low, 1);
-        next->minScale = Lane(low, 3);
-        next->maxX = Lane(high, 0);
-        next->maxY = Lane(high, 1);
-        next->maxScale = Lane(high, 3);
-        next->count += n * count;
-    }
+    ranges.low = low;
+    ranges.high = high;
 }
 
-// Grows parents first .. first + n - 1 of CURRENT into NEXT. Parents whose children
-// no longer all fit (NEXT replaced by a new first generation while this one grew) go
-// through Append, which drops what does not fit.
-void GrowBlock(const GrowthRules& g, int32_t count, const PART* parents, int32_t n, PART_BUFFER* next)
+// The children of n parents (at most blockParents) into out, in order.
+void WriteBlock(const GrowthRules& g, int32_t count, const PART* parents, int32_t n, PART* out, Ranges& ranges)
 {
     float angle[blockParents] = {}, scale[blockParents] = {};
     float cosine[blockParents], sine[blockParents];
@@ -343,22 +342,65 @@ void GrowBlock(const GrowthRules& g, int32_t count, const PART* parents, int32_t
         scale[j] = parents[j].scale;
     }
     TurnParents(angle, scale, cosine, sine);
-    int32_t fitting = std::min(n, (next->capacity - next->count) / count);
-    PART* out = next->items + next->count;
     switch (count) {
     case 2:
-        WriteChildren<2>(g, parents, cosine, sine, fitting, out, next);
+        WriteChildren<2>(g, parents, cosine, sine, n, out, ranges);
         break;
     case 3:
-        WriteChildren<3>(g, parents, cosine, sine, fitting, out, next);
+        WriteChildren<3>(g, parents, cosine, sine, n, out, ranges);
         break;
     case 4:
-        WriteChildren<4>(g, parents, cosine, sine, fitting, out, next);
+        WriteChildren<4>(g, parents, cosine, sine, n, out, ranges);
         break;
     default:
-        WriteChildren<5>(g, parents, cosine, sine, fitting, out, next);
+        WriteChildren<5>(g, parents, cosine, sine, n, out, ranges);
         break;
     }
+}
+
+// NEXT's ranges so far, as Ranges; empty while NEXT is.
+Ranges RangesOf(const PART_BUFFER* next)
+{
+    Ranges ranges;
+    if (next->count > 0) {
+        ranges.low = Set(next->minX, next->minY, 0, next->minScale);
+        ranges.high = Set(next->maxX, next->maxY, 0, next->maxScale);
+    }
+    return ranges;
+}
+
+// Takes n * count children written at NEXT's end, and their ranges.
+void Take(PART_BUFFER* next, int32_t children, const Ranges& ranges)
+{
+    if (children <= 0)
+        return;
+    next->minX = Lane(ranges.low, 0);
+    next->minY = Lane(ranges.low, 1);
+    next->minScale = Lane(ranges.low, 3);
+    next->maxX = Lane(ranges.high, 0);
+    next->maxY = Lane(ranges.high, 1);
+    next->maxScale = Lane(ranges.high, 3);
+    next->count += children;
+}
+
+// Grows parents first .. first + n - 1 of CURRENT into NEXT. Parents whose children
+// no longer all fit (NEXT replaced by a new first generation while this one grew) go
+// through Append, which drops what does not fit.
+void GrowBlock(const GrowthRules& g, int32_t count, const PART* parents, int32_t n, PART_BUFFER* next)
+{
+    const int32_t fitting = std::min(n, (next->capacity - next->count) / count);
+    Ranges ranges = RangesOf(next);
+    WriteBlock(g, count, parents, fitting, next->items + next->count, ranges);
+    Take(next, fitting * count, ranges);
+    if (fitting == n)
+        return;
+    float angle[blockParents] = {}, scale[blockParents] = {};
+    float cosine[blockParents], sine[blockParents];
+    for (int32_t j = fitting; j < n; ++j) {
+        angle[j] = parents[j].angle;
+        scale[j] = parents[j].scale;
+    }
+    TurnParents(angle, scale, cosine, sine);
     for (int32_t j = fitting; j < n; ++j) {
         for (int32_t i = 0; i < count; ++i) {
             Lanes c = ChildLanes(g, Load(parents[j]), Splat(cosine[j]), Splat(sine[j]), i);
@@ -366,6 +408,29 @@ void GrowBlock(const GrowthRules& g, int32_t count, const PART* parents, int32_t
                          (parents[j].color + 2 * i) & 255);
         }
     }
+}
+
+// The children of n parents into out, block by block.
+void WriteSpan(const GrowthRules& g, int32_t count, const PART* parents, int32_t n, PART* out, Ranges& ranges)
+{
+    for (int32_t done = 0; done < n; done += blockParents)
+        WriteBlock(g, count, parents + done, std::min(blockParents, n - done), out + done * count, ranges);
+}
+
+// Grows 2 * spanParents parents into NEXT, which has room for all their children: the
+// second half on a thread of its own. The children and their ranges are exactly those
+// of growing them in order on one thread.
+void GrowTwoSpans(const GrowthRules& g, int32_t count, const PART* parents, PART_BUFFER* next)
+{
+    PART* out = next->items + next->count;
+    Ranges first = RangesOf(next), second;
+    std::thread helper(
+        [&] { WriteSpan(g, count, parents + spanParents, spanParents, out + spanParents * count, second); });
+    WriteSpan(g, count, parents, spanParents, out, first);
+    helper.join();
+    first.low = Min(first.low, second.low);
+    first.high = Max(first.high, second.high);
+    Take(next, 2 * spanParents * count, first);
 }
 
 } // namespace
@@ -384,9 +449,14 @@ void GrowStep()
         // while a step was under way): the step ends at once instead of computing them.
         if (next->count >= next->capacity)
             stepCursor = parents;
-        if (stepCursor < parents) {
+        const int32_t count = doc.transformCount;
+        if (parents - stepCursor >= 2 * spanParents && twoThreads &&
+            next->capacity - next->count >= 2 * spanParents * count) {
+            GrowTwoSpans(g, count, current->items + stepCursor, next);
+            stepCursor += 2 * spanParents;
+        } else if (stepCursor < parents) {
             int32_t n = std::min(blockParents, parents - stepCursor);
-            GrowBlock(g, doc.transformCount, current->items + stepCursor, n, next);
+            GrowBlock(g, count, current->items + stepCursor, n, next);
             stepCursor += n;
         }
         if (stepCursor >= parents) {
