@@ -3,7 +3,7 @@
 // parts at the part size auto mode gives, and the longest frame (frame handler, render
 // handler and present) while a 2^20-part generation grows and draws, and again after
 // new colours restart the growth from the first generation. Beside each composition,
-// the cost of a part with rasterisation off.
+// the cost of a part with rasterisation off; last, the peak memory with 2^24 parts.
 // Run from the run folder (it needs pix/ and the packs): build/run.
 
 #include <sys/resource.h>
@@ -235,6 +235,18 @@ int main()
     frameTime = 100;
     nextKeyTime = 0;
     RunLoop("new colours, regrown to 2^20 parts");
+
+    // The largest generation the program grows, shown: its memory is what the window
+    // holds at its fullest (drawing it all takes a minute on a software renderer, and
+    // needs no more memory than its first frames).
+    GrowTo(1 << 24);
+    PictureRenderer::FitView(960, 960);
+    renderCursor = 0;
+    for (int frame = 0; frame < 50; ++frame)
+        RenderFrame();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("2^24 parts grown, 50 frames drawn: peak memory %ld MB\n", usage.ru_maxrss / 1024);
 
     engine->System_Shutdown();
     return 0;
