@@ -453,6 +453,7 @@ void GrowStep()
         if (parents - stepCursor >= 2 * spanParents && twoThreads &&
             next->capacity - next->count >= 2 * spanParents * count) {
             GrowTwoSpans(g, count, current->items + stepCursor, next);
+            ReleaseParts(CURRENT, stepCursor, stepCursor + 2 * spanParents);
             stepCursor += 2 * spanParents;
         } else if (stepCursor < parents) {
             int32_t n = std::min(blockParents, parents - stepCursor);

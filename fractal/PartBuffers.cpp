@@ -1,7 +1,14 @@
 #include "fractal/PartBuffers.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 PART_BUFFER bufferA;
 PART_BUFFER bufferB;
@@ -36,6 +43,29 @@ PART* NewPartArray(int32_t n)
     if (partAllocationLimit >= 0 && n > partAllocationLimit)
         return nullptr;
     return new (std::nothrow) PART[static_cast<std::size_t>(n)];
+}
+
+void ReleaseParts(uint8_t role, int32_t first, int32_t end)
+{
+#if defined(__linux__)
+    const PART_BUFFER* buffer = SelectBuffer(role);
+    first = std::max(first, 0);
+    end = std::min(end, buffer->capacity);
+    if (!buffer->items || first >= end)
+        return;
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<uintptr_t>(buffer->items + first);
+    const auto to = reinterpret_cast<uintptr_t>(buffer->items + end);
+    // Whole pages only: the pages at either end may hold parts outside the range.
+    const uintptr_t start = (from + page - 1) / page * page;
+    const uintptr_t stop = to / page * page;
+    if (start < stop)
+        madvise(reinterpret_cast<void*>(start), stop - start, MADV_DONTNEED);
+#else
+    (void)role;
+    (void)first;
+    (void)end;
+#endif
 }
 
 void AdoptBuffer(uint8_t role, PART* items, int32_t n)

@@ -36,6 +36,12 @@ void ClearBuffer(uint8_t role);
 [[nodiscard]] bool AllocateBuffer(uint8_t role, int32_t n);
 // Like AllocateBuffer with an array already obtained from NewPartArray (taken over).
 void AdoptBuffer(uint8_t role, PART* items, int32_t n);
+// Gives the memory of parts first .. end - 1 of the role's buffer back to the system,
+// where it forms whole pages: parents that have had their children are read no more,
+// so a generation growing holds little more than its children. The parts on those
+// pages read as zeros afterwards; parts outside the range keep their values. Where the
+// system cannot take pages back, nothing happens.
+void ReleaseParts(uint8_t role, int32_t first, int32_t end);
 // The caller keeps i below the buffer's count.
 inline PART& ItemAt(PART_BUFFER* buffer, int32_t i)
 {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "fractal/FractalReset.h"
 #include "fractal/PartBuffers.h"
 
@@ -152,4 +154,30 @@ TEST_F(PartBuffers, FailedAllocationLeavesTheBufferAsItWas)
 
     EXPECT_TRUE(AllocateBuffer(NEXT, 10));
     EXPECT_EQ(b->capacity, 10);
+}
+
+TEST_F(PartBuffers, ReleasedPartsLeaveEveryPartOutsideTheRangeAsItWas)
+{
+    // 20000 parts span over a hundred pages; the ranges start and end inside pages, hold
+    // whole pages or none, and reach past either end of the buffer.
+    constexpr int32_t n = 20000;
+    struct Case {
+        int32_t first, end;
+    } cases[] = {{1000, 9000}, {9000, 9001}, {-5, 300}, {19000, n + 10}, {500, 400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.end));
+        ASSERT_TRUE(AllocateBuffer(CURRENT, n));
+        for (int32_t i = 0; i < n; ++i)
+            AppendPart(CURRENT, static_cast<float>(i), 1, i % 7, 0.5f, 2, i % 256);
+        ReleaseParts(CURRENT, c.first, c.end);
+        for (int32_t i = 0; i < n; ++i) {
+            if (i >= c.first && i < c.end)
+                continue;
+            const PART& part = PartAt(CURRENT, i);
+            ASSERT_EQ(part.x, static_cast<float>(i)) << i;
+            ASSERT_EQ(part.picture, i % 7) << i;
+            ASSERT_EQ(part.color, i % 256) << i;
+        }
+    }
+    ClearBuffer(CURRENT);
 }
