@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -424,10 +425,18 @@ void GrowTwoSpans(const GrowthRules& g, int32_t count, const PART* parents, PART
 {
     PART* out = next->items + next->count;
     Ranges first = RangesOf(next), second;
-    std::thread helper(
-        [&] { WriteSpan(g, count, parents + spanParents, spanParents, out + spanParents * count, second); });
+    std::thread helper;
+    try {
+        helper = std::thread(
+            [&] { WriteSpan(g, count, parents + spanParents, spanParents, out + spanParents * count, second); });
+    } catch (const std::system_error&) {
+        // No thread to be had (the system's limit, or memory): this one grows both halves.
+    }
     WriteSpan(g, count, parents, spanParents, out, first);
-    helper.join();
+    if (helper.joinable())
+        helper.join();
+    else
+        WriteSpan(g, count, parents + spanParents, spanParents, out + spanParents * count, second);
     first.low = Min(first.low, second.low);
     first.high = Max(first.high, second.high);
     Take(next, 2 * spanParents * count, first);

@@ -395,27 +395,17 @@ void PartBatch::Draw(const gfxPart* parts, int32_t count, const Picture* picture
     int32_t begin = 0;
     while (begin < count) {
         const int32_t limit = count - begin < kMaxParts ? count : begin + kMaxParts;
-        Upload(parts + begin, limit - begin);
         int32_t end = limit;
         if (!AssignAll(pictures, pictureCount)) {
             // More textures than slots: the pictures the parts use are looked for in the
-            // copy just made, while it is in the cache, instead of in NEXT again.
-            auto mapStart = Clock::now();
-            glBindBuffer(GL_TEXTURE_BUFFER, partBuffer);
-            const auto* copy = static_cast<const gfxPart*>(glMapBufferRange(
-                GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(limit - begin) * static_cast<GLsizeiptr>(sizeof(gfxPart)),
-                GL_MAP_READ_BIT));
-            glSeconds += SecondsSince(mapStart);
-            end = begin + AssignUsed(copy ? copy : parts + begin, limit - begin, pictures, pictureCount);
-            mapStart = Clock::now();
-            if (copy)
-                glUnmapBuffer(GL_TEXTURE_BUFFER);
-            glBindBuffer(GL_TEXTURE_BUFFER, 0);
-            glSeconds += SecondsSince(mapStart);
-            // The part that needs a ninth texture starts the next piece, uploaded again.
+            // parts themselves, which the upload then reads from the cache. (Reading the
+            // uploaded copy back would stall a GPU with memory of its own.)
+            end = begin + AssignUsed(parts + begin, limit - begin, pictures, pictureCount);
+            // The part that needs a ninth texture starts the next piece.
             if (end == begin)
                 end = begin + 1;
         }
+        Upload(parts + begin, end - begin);
         UploadTable(pictures, pictureCount, palette);
         DrawUploaded(end - begin, firstNumber + begin);
         begin = end;

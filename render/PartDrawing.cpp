@@ -93,7 +93,6 @@ void DrawParts(TIX* watch, float zoom)
     const float largestPart = std::max(1.0f, largestPicture * largestScale * largestScale);
     int32_t run = static_cast<int32_t>(
         std::clamp(std::ceil(pixelsPerWatchReading / largestPart), 1.0f, static_cast<float>(partsPerWatchReading)));
-    const double largestRun = std::max(1.0, std::floor(static_cast<double>(pixelsPerRun / largestPart)));
     watch->Run(false);
     const double startMs = watch->Elapsed(1);
     int32_t drawn = 0;
@@ -114,7 +113,7 @@ void DrawParts(TIX* watch, float zoom)
         if (elapsedMs + msPerPart > drawBudgetMs)
             break;
         const double runMs = std::min(partChunkMs, drawBudgetMs - elapsedMs);
-        const double grown = std::min({4.0 * run, largestRun, static_cast<double>(next->count)});
+        const double grown = std::min(4.0 * run, static_cast<double>(next->count));
         run = static_cast<int32_t>(std::max(1.0, msPerPart > 0 ? std::min(grown, runMs / msPerPart) : grown));
     }
 }

@@ -15,12 +15,10 @@ constexpr int32_t partsPerWatchReading = 256;
 constexpr float pixelsPerWatchReading = 65536.0f;
 // After the first reading, the parts handed to the engine at once are as many as the
 // time per part measured so far in the call says take this long (or what is left of
-// the budget, if less), at most four times as many as the time before.
+// the budget, if less), at most four times as many as the time before: parts that
+// follow larger than those measured overshoot by little. (The largest part of NEXT says
+// nothing of the parts drawn when most of them lie outside a zoomed-in view.)
 constexpr double partChunkMs = 2.0;
-// ... and never more than the largest part of NEXT would need to cover this many pixels:
-// a few milliseconds of filling on a software renderer, should the parts that follow be
-// larger than those measured.
-constexpr float pixelsPerRun = 8 * pixelsPerWatchReading;
 
 // Draws the parts of NEXT from renderCursor on into the scene that is open, each with its
 // picture and palette colour at the registry's origin and the document's partScale, and
@@ -34,7 +32,7 @@ constexpr float pixelsPerRun = 8 * pixelsPerWatchReading;
 // builds their quads itself. With a running watch it stops once the watch passes
 // drawBudgetMs, read after each run: the first run is partsPerWatchReading parts, or
 // fewer when the largest part of NEXT would cover pixelsPerWatchReading pixels sooner,
-// the later ones sized by partChunkMs and pixelsPerRun. It stops sooner when one more
+// the later ones sized by partChunkMs. It stops sooner when one more
 // part, at the time per part measured in the call, would pass the budget. At least one
 // part is drawn. Without a watch (null) it draws every part left in one run.
 void DrawParts(TIX* watch, float zoom);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "app/App.h"
@@ -53,6 +54,8 @@ inline bool Prepend(float* pixel, Float4 colour, float finishedBelow)
 // that far-off or enormous parts convert safely.
 inline int Whole(float value, int size)
 {
+    if (std::isnan(value))
+        return 0;
     return static_cast<int>(std::clamp(value, -2.0f, static_cast<float>(size) + 2.0f));
 }
 
@@ -146,10 +149,19 @@ void PartRasterizer::Draw(std::vector<uint8_t>& rgba, int width, int height, flo
                     static_cast<float>(document.partScale),
                     used,
                     stripOwners.data()};
+    // Strips whose thread cannot be started are drawn by this one.
     std::vector<std::thread> workers;
-    for (int t = 1; t < used; ++t)
-        workers.emplace_back([this, &f, t] { DrawStrips(f, t, {}); });
+    std::vector<int> leftOver;
+    for (int t = 1; t < used; ++t) {
+        try {
+            workers.emplace_back([this, &f, t] { DrawStrips(f, t, {}); });
+        } catch (const std::system_error&) {
+            leftOver.push_back(t);
+        }
+    }
     DrawStrips(f, 0, progress);
+    for (int t : leftOver)
+        DrawStrips(f, t, {});
     for (std::thread& worker : workers)
         worker.join();
 
@@ -319,7 +331,7 @@ void PartRasterizer::DrawQuad(const Framing& f, int thread, int32_t index, const
     // Edges along u (corner 0 to 1) and v (corner 0 to 3).
     const float ux = x1 - x0, uy = y1 - y0, vx = x3 - x0, vy = y3 - y0;
     const float det = ux * vy - uy * vx;
-    if (!(std::fabs(det) > 1e-12f))
+    if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det))
         return;
     const float inv = 1.0f / det;
     // u = ((px - x0) vy - (py - y0) vx) / det, v = (ux (py - y0) - uy (px - x0)) / det.

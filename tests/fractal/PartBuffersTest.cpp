@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "fractal/FractalReset.h"
@@ -170,6 +171,16 @@ TEST_F(PartBuffers, ReleasedPartsLeaveEveryPartOutsideTheRangeAsItWas)
         for (int32_t i = 0; i < n; ++i)
             AppendPart(CURRENT, static_cast<float>(i), 1, i % 7, 0.5f, 2, i % 256);
         ReleaseParts(CURRENT, c.first, c.end);
+#if defined(__linux__)
+        // A part well inside a range of many pages was on a page given back: it reads
+        // as zeros now.
+        if (c.end - c.first > 1000) {
+            const PART& inside =
+                PartAt(CURRENT, std::max(c.first, 0) + (std::min(c.end, n) - std::max(c.first, 0)) / 2);
+            EXPECT_EQ(inside.x, 0.0f);
+            EXPECT_EQ(inside.color, 0);
+        }
+#endif
         for (int32_t i = 0; i < n; ++i) {
             if (i >= c.first && i < c.end)
                 continue;

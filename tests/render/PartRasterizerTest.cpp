@@ -47,7 +47,7 @@ double Average(const std::vector<uint8_t>& texels, int channel)
     return sum / static_cast<double>(texels.size() / 4) / 255.0;
 }
 
-struct PartSpec {
+struct PartFields {
     int32_t picture;
     float x, y, angle, scale;
     int32_t color;
@@ -55,11 +55,11 @@ struct PartSpec {
 
 // NEXT holds exactly these parts; the palette entry i is (i, 255 - i, 128) but for
 // entry 1, white.
-void Fill(const std::vector<PartSpec>& parts)
+void Fill(const std::vector<PartFields>& parts)
 {
     ClearBuffer(NEXT);
     ASSERT_TRUE(AllocateBuffer(NEXT, static_cast<int32_t>(parts.size())));
-    for (const PartSpec& p : parts)
+    for (const PartFields& p : parts)
         AppendPart(NEXT, p.x, p.y, p.picture, p.angle, p.scale, p.color);
     for (int i = 0; i < 256; ++i)
         document.palette[i] = {i, 255 - i, 128};
@@ -144,7 +144,7 @@ TEST_F(PartRasterizerTest, PartsBlendInOrderAsTheTargetBlendsThem)
     const std::vector<uint8_t> halfGrey = Solid(4, 4, 100, 100, 100, 128);
     struct Case {
         const char* what;
-        std::vector<PartSpec> parts;
+        std::vector<PartFields> parts;
         double expected;
     };
     const double alpha = 128 / 255.0;
@@ -195,7 +195,7 @@ TEST_F(PartRasterizerTest, ADenseFieldOfTinyPartsHasTheBrightnessOfItsArea)
         SCOPED_TRACE(c.what);
         PartRasterizer rasterizer(2);
         rasterizer.SetPicture(0, disc.data(), side, side, side / 2.0f, side / 2.0f, c.additive);
-        std::vector<PartSpec> parts;
+        std::vector<PartFields> parts;
         // 120 x 120 parts over 60 x 60 pixels from (20, 20), at quarter-pixel offsets.
         std::mt19937 random(7);
         std::uniform_real_distribution<float> angle(0, 6.28f);
@@ -237,7 +237,7 @@ TEST_F(PartRasterizerTest, TheNumberOfThreadsDoesNotChangeThePicture)
     std::mt19937 random(11);
     std::uniform_real_distribution<float> position(-10, 110), angle(0, 6.28f), scale(0.005f, 1.5f);
     std::uniform_int_distribution<int> picture(0, 1), color(0, 255);
-    std::vector<PartSpec> parts;
+    std::vector<PartFields> parts;
     for (int i = 0; i < 3000; ++i)
         parts.push_back(
             {picture(random), position(random), position(random), angle(random), scale(random), color(random)});
@@ -293,7 +293,7 @@ TEST_F(PartRasterizerTest, EmptyAndUnknownPartsDrawNothing)
     for (size_t i = 0; i < empty.size(); ++i)
         EXPECT_EQ(empty[i], i % 4 == 3 ? 255 : 0);
 
-    const PartSpec drawn = {0, 15, 10, 0, 1, 1};
+    const PartFields drawn = {0, 15, 10, 0, 1, 1};
     Fill({drawn});
     std::vector<uint8_t> alone = Draw(rasterizer, 30, 20);
     Fill({{1, 15, 10, 0, 1, 1},
@@ -329,7 +329,7 @@ TEST_F(PartRasterizerTest, ProgressRisesToOne)
     const std::vector<uint8_t> disc = Disc(16);
     PartRasterizer rasterizer(2);
     rasterizer.SetPicture(0, disc.data(), 16, 16, 8, 8, true);
-    std::vector<PartSpec> parts(PartRasterizer::progressParts * 3, {0, 10, 10, 0, 0.01f, 1});
+    std::vector<PartFields> parts(PartRasterizer::progressParts * 3, {0, 10, 10, 0, 0.01f, 1});
     Fill(parts);
     std::vector<double> told;
     std::vector<uint8_t> rgba;

@@ -117,7 +117,7 @@ TEST_F(RenderFrameTest, DrawsEveryPartWithItsPaletteColourWhenTimeAllows)
     ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(renderCursor, 3);
     const FakeEngine::PartRun& run = fake.partRuns[parts[2].run];
-    // Part 2 as NEXT holds it: at x 2, colour 2, picture 0.
+    // The third part as NEXT holds it: at x 2, colour 2, picture 0.
     EXPECT_EQ(parts[2].part.x, 2.0f);
     EXPECT_EQ(parts[2].part.picture, 0);
     EXPECT_EQ(run.palette[static_cast<size_t>(parts[2].part.color)], 0xFFC86432u);
