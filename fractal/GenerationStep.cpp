@@ -242,6 +242,8 @@ inline float Lane(Lanes a, int k)
 // products.
 struct GrowthRules {
     int32_t picture[5];
+    // The children's pictures, as PART_BUFFER keeps them.
+    uint64_t pictureBits;
     Lanes factor[5], alongC[5], alongS[5], added[5];
 };
 
@@ -255,6 +257,7 @@ GrowthRules TurnOffsets(const SPRITE& doc)
         float offsetX = static_cast<float>(t.scale * (c * t.x - s * t.y));
         float offsetY = static_cast<float>(t.scale * (s * t.x + c * t.y));
         g.picture[i] = t.picture;
+        g.pictureBits |= PART_BUFFER::PictureBit(t.picture);
         g.factor[i] = Set(1, 1, 1, t.scale);
         g.alongC[i] = Set(offsetX, offsetY, 0, 0);
         g.alongS[i] = Set(-offsetY, offsetX, 0, 0);
@@ -370,11 +373,12 @@ Ranges RangesOf(const PART_BUFFER* next)
     return ranges;
 }
 
-// Takes n * count children written at NEXT's end, and their ranges.
-void Take(PART_BUFFER* next, int32_t children, const Ranges& ranges)
+// Takes n * count children written at NEXT's end, their ranges and their pictures.
+void Take(PART_BUFFER* next, int32_t children, const Ranges& ranges, uint64_t pictureBits)
 {
     if (children <= 0)
         return;
+    next->pictures |= pictureBits;
     next->minX = Lane(ranges.low, 0);
     next->minY = Lane(ranges.low, 1);
     next->minScale = Lane(ranges.low, 3);
@@ -392,7 +396,7 @@ void GrowBlock(const GrowthRules& g, int32_t count, const PART* parents, int32_t
     const int32_t fitting = std::min(n, (next->capacity - next->count) / count);
     Ranges ranges = RangesOf(next);
     WriteBlock(g, count, parents, fitting, next->items + next->count, ranges);
-    Take(next, fitting * count, ranges);
+    Take(next, fitting * count, ranges, g.pictureBits);
     if (fitting == n)
         return;
     float angle[blockParents] = {}, scale[blockParents] = {};
@@ -439,7 +443,7 @@ void GrowTwoSpans(const GrowthRules& g, int32_t count, const PART* parents, PART
         WriteSpan(g, count, parents + spanParents, spanParents, out + spanParents * count, second);
     first.low = Min(first.low, second.low);
     first.high = Max(first.high, second.high);
-    Take(next, 2 * spanParents * count, first);
+    Take(next, 2 * spanParents * count, first, g.pictureBits);
 }
 
 } // namespace

@@ -14,6 +14,14 @@ struct PART_BUFFER {
     float minScale = 0, maxScale = 0;
     float minX = 0, maxX = 0;
     float minY = 0, maxY = 0;
+    // The pictures of the parts stored: bit p for picture p below 63, bit 63 for any
+    // other. A drawer that knows them need not look through the parts.
+    uint64_t pictures = 0;
+
+    static uint64_t PictureBit(int32_t picture)
+    {
+        return picture >= 0 && picture < 63 ? uint64_t{1} << picture : uint64_t{1} << 63;
+    }
 
     PART_BUFFER() = default;
     PART_BUFFER(const PART_BUFFER&) = delete;
@@ -27,6 +35,7 @@ struct PART_BUFFER {
             return;
         PART& part = items[count];
         part.picture = picture;
+        pictures |= PictureBit(picture);
         part.x = x;
         part.y = y;
         part.angle = angle;

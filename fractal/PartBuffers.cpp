@@ -34,6 +34,7 @@ void ClearBuffer(uint8_t role)
     buffer->minScale = buffer->maxScale = 0;
     buffer->minX = buffer->maxX = 0;
     buffer->minY = buffer->maxY = 0;
+    buffer->pictures = 0;
 }
 
 PART* NewPartArray(int32_t n)

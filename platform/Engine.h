@@ -84,6 +84,9 @@ struct gfxPartStyle {
     float originX, originY;
     float partScale;
     int32_t firstNumber;
+    // The pictures the parts use, or more: bit p for picture p below 63. 0, or bit 63
+    // set, when not known: the engine then finds them in the parts.
+    uint64_t usedPictures = 0;
 };
 
 using gfxCallback = bool (*)();

@@ -235,7 +235,7 @@ void GlCanvas::RenderParts(const gfxPart* run, int32_t count, const gfxPartStyle
     batch->Flush();
     parts->SetView(viewWidth, viewHeight, transform);
     parts->Draw(run, count, partPictures.data(), style->pictureCount, style->palette, style->originX, style->originY,
-                style->partScale, style->firstNumber);
+                style->partScale, style->firstNumber, style->usedPictures);
 }
 
 void GlCanvas::SetClipping(int x, int y, int w, int h)

@@ -293,6 +293,21 @@ bool PartBatch::AssignAll(const Picture* pictures, int32_t pictureCount)
     return true;
 }
 
+bool PartBatch::AssignSeen(uint64_t seen, const Picture* pictures, int32_t pictureCount)
+{
+    pictureSlots.assign(static_cast<size_t>(pictureCount), -1);
+    slotsUsed = 0;
+    for (int32_t p = 0; p < pictureCount && p < 64; ++p) {
+        if (!((seen >> p) & 1u) || !pictures[p].drawn)
+            continue;
+        const int s = SlotOf(pictures[p]);
+        if (s < 0)
+            return false;
+        pictureSlots[static_cast<size_t>(p)] = static_cast<int8_t>(s);
+    }
+    return true;
+}
+
 int32_t PartBatch::AssignUsed(const gfxPart* parts, int32_t count, const Picture* pictures, int32_t pictureCount)
 {
     // A run uses few pictures: which ones, in one pass without branches over the parts
@@ -304,22 +319,10 @@ int32_t PartBatch::AssignUsed(const gfxPart* parts, int32_t count, const Picture
         seen |= uint64_t{1} << (p & 63u);
         outside |= p >> 6;
     }
+    if (outside == 0 && AssignSeen(seen, pictures, pictureCount))
+        return count;
     pictureSlots.assign(static_cast<size_t>(pictureCount), -1);
     slotsUsed = 0;
-    if (outside == 0) {
-        bool allFit = true;
-        for (int32_t p = 0; p < pictureCount && p < 64 && allFit; ++p) {
-            if (!((seen >> p) & 1u) || !pictures[p].drawn)
-                continue;
-            const int s = SlotOf(pictures[p]);
-            allFit = s >= 0;
-            pictureSlots[static_cast<size_t>(p)] = static_cast<int8_t>(s);
-        }
-        if (allFit)
-            return count;
-        pictureSlots.assign(static_cast<size_t>(pictureCount), -1);
-        slotsUsed = 0;
-    }
     // The pictures as the parts come, until a ninth texture.
     int8_t* assigned = pictureSlots.data();
     for (int32_t i = 0; i < count; ++i) {
@@ -378,7 +381,8 @@ void PartBatch::UploadTable(const Picture* pictures, int32_t pictureCount, const
 }
 
 void PartBatch::Draw(const gfxPart* parts, int32_t count, const Picture* pictures, int32_t pictureCount,
-                     const uint32_t palette[256], float originX, float originY, float partScale, int32_t firstNumber)
+                     const uint32_t palette[256], float originX, float originY, float partScale, int32_t firstNumber,
+                     uint64_t usedPictures)
 {
     if (!program || !parts || count <= 0 || !palette || pictureCount <= 0 || !pictures)
         return;
@@ -396,7 +400,8 @@ void PartBatch::Draw(const gfxPart* parts, int32_t count, const Picture* picture
     while (begin < count) {
         const int32_t limit = count - begin < kMaxParts ? count : begin + kMaxParts;
         int32_t end = limit;
-        if (!AssignAll(pictures, pictureCount)) {
+        const bool known = usedPictures != 0 && (usedPictures >> 63) == 0;
+        if (!AssignAll(pictures, pictureCount) && !(known && AssignSeen(usedPictures, pictures, pictureCount))) {
             // More textures than slots: the pictures the parts use are looked for in the
             // parts themselves, which the upload then reads from the cache. (Reading the
             // uploaded copy back would stall a GPU with memory of its own.)

@@ -47,9 +47,12 @@ public:
     // before it: x' = m[0] x + m[1] y + m[2], y' = m[3] x + m[4] y + m[5].
     void SetView(int width, int height, const float m[6]);
 
-    // Draws the parts; pictures[part.picture] is each part's picture.
+    // Draws the parts; pictures[part.picture] is each part's picture. usedPictures, when
+    // not 0 and without bit 63, holds at least the pictures the parts use (bit p for
+    // picture p): when their textures fit the slots the parts need not be looked through.
     void Draw(const gfxPart* parts, int32_t count, const Picture* pictures, int32_t pictureCount,
-              const uint32_t palette[256], float originX, float originY, float partScale, int32_t firstNumber);
+              const uint32_t palette[256], float originX, float originY, float partScale, int32_t firstNumber,
+              uint64_t usedPictures = 0);
 
     uint64_t DrawCalls() const { return drawCalls; }
     // Seconds spent in GL calls by Draw since Create.
@@ -73,6 +76,8 @@ private:
     // Gives the pictures of the parts a slot, as far as 8 textures go; returns how many
     // parts the piece holds (up to the first that would need a ninth).
     int32_t AssignUsed(const gfxPart* parts, int32_t count, const Picture* pictures, int32_t pictureCount);
+    // Slots for the pictures of bits 0..63 of seen; false when their textures do not fit.
+    bool AssignSeen(uint64_t seen, const Picture* pictures, int32_t pictureCount);
     // Fills the table of palette and pictures and uploads it if it changed.
     void UploadTable(const Picture* pictures, int32_t pictureCount, const uint32_t palette[256]);
     // Copies the parts into the part buffer, orphaning the previous piece's storage.

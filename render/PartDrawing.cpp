@@ -80,8 +80,8 @@ void DrawParts(TIX* watch, float zoom)
         renderCursor = next->count;
         return;
     }
-    gfxPartStyle style{pictures.data(),   static_cast<int32_t>(pictures.size()),  colors,      registry->originX,
-                       registry->originY, static_cast<float>(document.partScale), renderCursor};
+    gfxPartStyle style{pictures.data(),   static_cast<int32_t>(pictures.size()),  colors,       registry->originX,
+                       registry->originY, static_cast<float>(document.partScale), renderCursor, next->pictures};
     const auto* parts = reinterpret_cast<const gfxPart*>(next->items);
     if (!watch) {
         engine->Gfx_RenderParts(parts + renderCursor, next->count - renderCursor, &style);

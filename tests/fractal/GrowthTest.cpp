@@ -151,6 +151,10 @@ TEST_F(Growth, ChildrenMatchTheLiteralRuleForTwentyFourGenerations)
             ASSERT_EQ(SelectBuffer(NEXT)->count, static_cast<int32_t>(literal.size()));
             ExpectRangesOfNext();
             std::vector<PART> grown = NextParts();
+            uint64_t pictures = 0;
+            for (const PART& part : grown)
+                pictures |= PART_BUFFER::PictureBit(part.picture);
+            EXPECT_EQ(SelectBuffer(NEXT)->pictures, pictures) << "generation " << generation;
             worst = std::max(worst, CompareWithLiteral(grown, literal));
             largest = std::max(largest, literal.size());
             if (largest >= (1u << 20)) {

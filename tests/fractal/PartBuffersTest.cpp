@@ -192,3 +192,27 @@ TEST_F(PartBuffers, ReleasedPartsLeaveEveryPartOutsideTheRangeAsItWas)
     }
     ClearBuffer(CURRENT);
 }
+
+TEST_F(PartBuffers, TheBufferKnowsThePicturesOfItsParts)
+{
+    ASSERT_TRUE(AllocateBuffer(NEXT, 8));
+    EXPECT_EQ(SelectBuffer(NEXT)->pictures, 0u);
+    // Each part adds its picture's bit; 63 and beyond, and negative pictures, share bit 63.
+    const uint64_t bit62 = uint64_t{1} << 62, bit63 = uint64_t{1} << 63;
+    struct Case {
+        int32_t picture;
+        uint64_t bits;
+    } cases[] = {{0, 1},
+                 {5, 1 | 32},
+                 {5, 1 | 32},
+                 {62, 1 | 32 | bit62},
+                 {63, 1 | 32 | bit62 | bit63},
+                 {-1, 1 | 32 | bit62 | bit63}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        AppendPart(NEXT, 0, 0, c.picture, 0, 1, 0);
+        EXPECT_EQ(SelectBuffer(NEXT)->pictures, c.bits);
+    }
+    ClearBuffer(NEXT);
+    EXPECT_EQ(SelectBuffer(NEXT)->pictures, 0u);
+}

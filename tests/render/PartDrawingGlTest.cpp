@@ -290,9 +290,15 @@ TEST_F(PartDrawingCompared, RunsOfPartsDrawTheSamePixelsAsOneSpritePerPart)
 {
     // Laid out by hand: sizes from a hundredth of a pixel to 80 pixels across, turned
     // every way, overlapping, with a picture that does not exist among them; first the
-    // three pictures, then twelve, each on its own texture: more than a draw can bind.
-    for (int pictures : {3, 12}) {
-        SCOPED_TRACE(pictures);
+    // three pictures, then twelve, each on its own texture: more than a draw can bind;
+    // last twelve of which the parts use four, which NEXT knows without a look at them.
+    struct Case {
+        int pictures;
+        int used;
+    } cases[] = {{3, 3}, {12, 12}, {12, 4}};
+    for (const Case& c : cases) {
+        const int pictures = c.pictures;
+        SCOPED_TRACE(std::to_string(pictures) + " pictures, " + std::to_string(c.used) + " used");
         for (int extra = registry->GraphicsCount(); extra < pictures; ++extra) {
             const std::string name = "extra" + std::to_string(extra) + ".png";
             std::vector<uint8_t> rgba(8 * 8 * 4);
@@ -308,7 +314,7 @@ TEST_F(PartDrawingCompared, RunsOfPartsDrawTheSamePixelsAsOneSpritePerPart)
         ASSERT_TRUE(AllocateBuffer(NEXT, 1200));
         for (int i = 0; i < 1200; ++i) {
             const float t = static_cast<float>(i);
-            const int picture = i % 97 == 5 ? 70 : (i * 7) % pictures;
+            const int picture = i % 97 == 5 && c.used == pictures ? 70 : (i * 7) % c.used;
             AppendPart(NEXT, 8.0f + std::fmod(t * 37.31f, 240.0f), 8.0f + std::fmod(t * 19.73f, 240.0f), picture,
                        t * 0.731f - 3.0f, 0.006f * std::pow(1.0065f, t), i % 256);
         }
@@ -318,6 +324,8 @@ TEST_F(PartDrawingCompared, RunsOfPartsDrawTheSamePixelsAsOneSpritePerPart)
         Compare(1.0f, &compared, &largest, &offByMore, &lit);
         std::printf("by hand, %d pictures: %d pixels compared, %d lit, largest difference %d, %d off by more than %d\n",
                     pictures, compared, lit, largest, offByMore, kChannelTolerance);
+        EXPECT_EQ(SelectBuffer(NEXT)->pictures >> 63, c.used == pictures ? 1u : 0u)
+            << "picture 70 is no bit of its own";
         EXPECT_GT(lit, compared / 2) << "the parts cover most of the target";
         EXPECT_LE(offByMore, compared / 10000);
     }
