@@ -4,6 +4,8 @@
 #include <cstring>
 #include <epoxy/gl.h>
 
+#include "platform/GlObjects.h"
+
 namespace {
 
 // Texture units of the two buffer textures, after the 8 picture slots.
@@ -125,23 +127,6 @@ void main()
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source, std::string* error)
-{
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        *error = std::string("Shader compilation failed: ") + log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start)
@@ -153,27 +138,9 @@ double SecondsSince(Clock::time_point start)
 
 bool PartBatch::Create(std::string* error)
 {
-    GLuint vertexShader = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-    GLuint fragmentShader = vertexShader ? Compile(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
-    if (!fragmentShader) {
-        glDeleteShader(vertexShader);
+    program = LinkProgram(kVertexShader, kFragmentShader, error);
+    if (!program)
         return false;
-    }
-    program = glCreateProgram();
-    glAttachShader(program, vertexShader);
-    glAttachShader(program, fragmentShader);
-    glLinkProgram(program);
-    glDeleteShader(vertexShader);
-    glDeleteShader(fragmentShader);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        *error = std::string("Shader linking failed: ") + log;
-        Destroy();
-        return false;
-    }
     rowXLocation = glGetUniformLocation(program, "pixelX");
     rowYLocation = glGetUniformLocation(program, "pixelY");
     viewLocation = glGetUniformLocation(program, "view");
@@ -181,33 +148,14 @@ bool PartBatch::Create(std::string* error)
     partScaleLocation = glGetUniformLocation(program, "partScale");
     pictureCountLocation = glGetUniformLocation(program, "pictureCount");
     firstNumberLocation = glGetUniformLocation(program, "firstNumber");
-    glUseProgram(program);
-    for (int unit = 0; unit < kSlots; ++unit) {
-        std::string name = "pictures[" + std::to_string(unit) + "]";
-        glUniform1i(glGetUniformLocation(program, name.c_str()), unit);
-    }
+    BindSamplers(program, "pictures", kSlots);
     glUniform1i(glGetUniformLocation(program, "parts"), kPartUnit);
     glUniform1i(glGetUniformLocation(program, "table"), kTableUnit);
 
     // The vertex shader reads no attribute; the vertex array holds the index buffer.
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
-    // Two triangles per quad over corners 0-1-2 and 0-2-3.
-    std::vector<uint32_t> indices(static_cast<size_t>(kMaxParts) * 6);
-    for (uint32_t q = 0; q < static_cast<uint32_t>(kMaxParts); ++q) {
-        const uint32_t base = q * 4;
-        uint32_t* i = &indices[static_cast<size_t>(q) * 6];
-        i[0] = base;
-        i[1] = base + 1;
-        i[2] = base + 2;
-        i[3] = base;
-        i[4] = base + 2;
-        i[5] = base + 3;
-    }
-    glGenBuffers(1, &indexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
+    indexBuffer = MakeQuadIndexBuffer(kMaxParts);
     glBindVertexArray(0);
 
     glGenBuffers(1, &partBuffer);
@@ -222,12 +170,7 @@ bool PartBatch::Create(std::string* error)
     glBindBuffer(GL_TEXTURE_BUFFER, 0);
     glBindTexture(GL_TEXTURE_BUFFER, 0);
 
-    const uint32_t white = 0xFFFFFFFF;
-    glGenTextures(1, &whiteTexture);
-    glBindTexture(GL_TEXTURE_2D, whiteTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    whiteTexture = MakeWhiteTexture();
     glUseProgram(0);
     table.clear();
     uploaded.clear();

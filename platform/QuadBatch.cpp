@@ -4,6 +4,8 @@
 #include <cstring>
 #include <epoxy/gl.h>
 
+#include "platform/GlObjects.h"
+
 namespace {
 
 const char* const kVertexShader = R"(#version 330 core
@@ -56,55 +58,16 @@ void main()
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source, std::string* error)
-{
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        *error = std::string("Shader compilation failed: ") + log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 } // namespace
 
 bool QuadBatch::Create(std::string* error)
 {
-    GLuint vertexShader = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-    GLuint fragmentShader = vertexShader ? Compile(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
-    if (!fragmentShader) {
-        glDeleteShader(vertexShader);
+    program = LinkProgram(kVertexShader, kFragmentShader, error);
+    if (!program)
         return false;
-    }
-    program = glCreateProgram();
-    glAttachShader(program, vertexShader);
-    glAttachShader(program, fragmentShader);
-    glLinkProgram(program);
-    glDeleteShader(vertexShader);
-    glDeleteShader(fragmentShader);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        *error = std::string("Shader linking failed: ") + log;
-        Destroy();
-        return false;
-    }
     rowXLocation = glGetUniformLocation(program, "rowX");
     rowYLocation = glGetUniformLocation(program, "rowY");
-    glUseProgram(program);
-    for (int unit = 0; unit < kSlots; ++unit) {
-        std::string name = "pictures[" + std::to_string(unit) + "]";
-        glUniform1i(glGetUniformLocation(program, name.c_str()), unit);
-    }
+    BindSamplers(program, "pictures", kSlots);
 
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
@@ -122,30 +85,10 @@ bool QuadBatch::Create(std::string* error)
     glVertexAttribPointer(3, 2, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, slot)));
 
-    // Two triangles per quad over corners 0-1-2 and 0-2-3; kMaxQuads * 4 fits 16 bits.
-    std::vector<uint16_t> indices(kMaxQuads * 6);
-    for (int q = 0; q < kMaxQuads; ++q) {
-        uint16_t base = static_cast<uint16_t>(q * 4);
-        uint16_t* i = &indices[static_cast<size_t>(q) * 6];
-        i[0] = base;
-        i[1] = static_cast<uint16_t>(base + 1);
-        i[2] = static_cast<uint16_t>(base + 2);
-        i[3] = base;
-        i[4] = static_cast<uint16_t>(base + 2);
-        i[5] = static_cast<uint16_t>(base + 3);
-    }
-    glGenBuffers(1, &indexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
-                 GL_STATIC_DRAW);
+    indexBuffer = MakeQuadIndexBuffer(kMaxQuads);
     glBindVertexArray(0);
 
-    const uint32_t white = 0xFFFFFFFF;
-    glGenTextures(1, &whiteTexture);
-    glBindTexture(GL_TEXTURE_2D, whiteTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    whiteTexture = MakeWhiteTexture();
 
     glEnable(GL_BLEND);
     // Sources are premultiplied and additive quads carry no coverage, so one blend
@@ -260,7 +203,7 @@ void QuadBatch::Flush()
     // may still read the previous batch.
     glBufferData(GL_ARRAY_BUFFER, kMaxQuads * 4 * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data());
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
     ++drawCalls;
     // Wait for the batch to be drawn: the caller's time budget then sees what the

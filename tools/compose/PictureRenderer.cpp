@@ -156,9 +156,15 @@ bool PictureRenderer::DrawOnProcessor(int width, int height, const RowSink& sink
     const int pictures = registry->GraphicsCount();
     std::vector<bool> shown(static_cast<size_t>(pictures), false);
     const PART_BUFFER* next = SelectBuffer(NEXT);
-    for (int32_t i = 0; i < next->count; ++i)
-        if (next->items[i].picture >= 0 && next->items[i].picture < pictures)
-            shown[static_cast<size_t>(next->items[i].picture)] = true;
+    // NEXT knows its pictures unless one lies past its bits: only then are the parts read.
+    if ((next->pictures >> 63) == 0) {
+        for (int i = 0; i < pictures && i < 63; ++i)
+            shown[static_cast<size_t>(i)] = ((next->pictures >> i) & 1u) != 0;
+    } else {
+        for (int32_t i = 0; i < next->count; ++i)
+            if (next->items[i].picture >= 0 && next->items[i].picture < pictures)
+                shown[static_cast<size_t>(next->items[i].picture)] = true;
+    }
     for (int i = 0; i < pictures; ++i) {
         if (!shown[static_cast<size_t>(i)] || decoded.count(i))
             continue;
