@@ -1,5 +1,5 @@
 #include "app/Startup.h"
-#include "platform/SdlEngine.h"
+#include "engine/sdl/SdlEngine.h"
 
 int main()
 {

@@ -1,6 +1,6 @@
 #include "app/FrameLoop.h"
 
-#include "app/App.h"
+#include "state/App.h"
 #include "app/UserPictures.h"
 #include "app/WindowCommands.h"
 #include "fractal/FrameHandler.h"

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/App.h"
+#include "state/App.h"
 #include "fractal/CompositionCode.h"
 #include "support/PngFile.h"
 

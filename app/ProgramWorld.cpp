@@ -1,6 +1,6 @@
 #include "app/ProgramWorld.h"
 
-#include "app/App.h"
+#include "state/App.h"
 #include "app/ResourceLoading.h"
 #include "app/WindowCommands.h"
 #include "fractal/FractalReset.h"
@@ -8,8 +8,8 @@
 #include "render/Notice.h"
 #include "render/Overlays.h"
 #include "render/RenderFrame.h"
-#include "render/gfxFont.h"
-#include "render/gfxSprite.h"
+#include "drawing/gfxFont.h"
+#include "drawing/gfxSprite.h"
 
 void ResetProgram()
 {

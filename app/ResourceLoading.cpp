@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/App.h"
+#include "state/App.h"
 #include "registry/KIVO.h"
-#include "render/gfxFont.h"
-#include "render/gfxSprite.h"
+#include "drawing/gfxFont.h"
+#include "drawing/gfxSprite.h"
 
 PictureSetFingerprint loadedPictures;
 

@@ -3,7 +3,7 @@
 #include "fractal/PictureSetFingerprint.h"
 
 class gfxFont;
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 class KIVO_GRAPHICS;
 

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <string>
 
-#include "app/App.h"
+#include "state/App.h"
 #include "app/FrameLoop.h"
 #include "app/ResourceLoading.h"
 #include "app/UserPictures.h"
@@ -12,7 +12,7 @@
 #include "registry/KIVO.h"
 #include "render/Overlays.h"
 #include "render/RenderFrame.h"
-#include "render/gfxSprite.h"
+#include "drawing/gfxSprite.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <iterator>
 #include <vector>
 
-#include "app/App.h"
+#include "state/App.h"
 #include "app/ResourceLoading.h"
-#include "platform/FileSearch.h"
+#include "engine/FileSearch.h"
 #include "registry/KIVO.h"
 #include "render/Notice.h"
 #include "support/PngFile.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/App.h"
+#include "state/App.h"
 #include "app/PictureSaving.h"
 #include "app/ResourceLoading.h"
 #include "fractal/CompositionCode.h"

@@ -13,13 +13,13 @@
 #include <string>
 #include <thread>
 
-#include "app/App.h"
+#include "state/App.h"
 #include "fractal/FractalReset.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "registry/KIVO.h"
-#include "tools/compose/PictureRenderer.h"
+#include "compose/PictureRenderer.h"
 
 namespace {
 

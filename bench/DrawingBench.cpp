@@ -10,9 +10,9 @@
 #include <string>
 
 #include "registry/KIVO.h"
-#include "render/gfxFont.h"
-#include "render/gfxSprite.h"
-#include "tests/fake/FakeEngine.h"
+#include "drawing/gfxFont.h"
+#include "drawing/gfxSprite.h"
+#include "tests/kit/FakeEngine.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/SdlEngine.h"
+#include "engine/Engine.h"
+#include "engine/sdl/SdlEngine.h"
 
 #include <stb/stb_image_write.h>
 

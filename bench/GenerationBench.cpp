@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/App.h"
+#include "state/App.h"
 #include "app/ProgramWorld.h"
 #include "fractal/FractalReset.h"
 #include "fractal/FrameHandler.h"
@@ -21,8 +21,8 @@
 #include "fractal/SPRITE.h"
 #include "registry/KIVO.h"
 #include "support/TIX.h"
-#include "tests/fractal/LiteralGrowth.h"
-#include "tools/compose/ComposeEngine.h"
+#include "tests/kit/LiteralGrowth.h"
+#include "compose/ComposeEngine.h"
 
 namespace {
 

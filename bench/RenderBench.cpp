@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/App.h"
+#include "state/App.h"
 #include "app/FrameLoop.h"
 #include "app/ProgramWorld.h"
 #include "app/ResourceLoading.h"
@@ -23,13 +23,13 @@
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
-#include "platform/SdlEngine.h"
+#include "engine/sdl/SdlEngine.h"
 #include "registry/KIVO.h"
 #include "render/PartDrawing.h"
 #include "render/RenderFrame.h"
-#include "render/gfxSprite.h"
+#include "drawing/gfxSprite.h"
 #include "support/TIX.h"
-#include "tools/compose/PictureRenderer.h"
+#include "compose/PictureRenderer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "fractal/FrameHandler.h"
 
-#include "app/App.h"
+#include "state/App.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"

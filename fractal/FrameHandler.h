@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FrameInput.h"
+#include "engine/FrameInput.h"
 
 class TIX;
 

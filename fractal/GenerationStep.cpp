@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "app/App.h"
+#include "state/App.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/App.h"
+#include "state/App.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SoundCue.h"

@@ -9,7 +9,7 @@
 #include "fractal/PALETTE_ENTRY.h"
 #include "fractal/PART.h"
 #include "fractal/RandomStreams.h"
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 // Flags of SPRITE::Generate; 127 renews everything.
 constexpr uint8_t GEN_TRANSFORMS = 1;

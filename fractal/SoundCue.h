@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 
 // A sound that a frame asks for. The fractal engine only queues cues; the frame loop
 // plays the queue through the engine once the frame's logic has run.

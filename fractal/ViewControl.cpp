@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/App.h"
+#include "state/App.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"

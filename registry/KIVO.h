@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 #include "registry/KEYED_STRING_LIST.h"
 #include "registry/KIVO_GRAPHICS.h"
 #include "registry/KIVO_OBJECT.h"

@@ -1,6 +1,6 @@
 #include "registry/KIVO_GRAPHICS.h"
 
-#include "render/gfxSprite.h"
+#include "drawing/gfxSprite.h"
 
 KIVO_GRAPHICS::KIVO_GRAPHICS(const char* pictureName, HTEXTURE texture, float x, float y, float pictureWidth,
                              float pictureHeight, KIVO* registry, float minWidth, float minHeight,

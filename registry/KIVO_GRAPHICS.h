@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Engine.h"
+#include "engine/Engine.h"
 #include "registry/KIVO_COLLISIONCIRCLE.h"
 #include "registry/KIVO_NODEPOINT.h"
 

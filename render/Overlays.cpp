@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/App.h"
+#include "state/App.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "render/Notice.h"
 #include "registry/KIVO.h"
-#include "render/gfxFont.h"
+#include "drawing/gfxFont.h"
 
 std::string shownCode;
 

@@ -6,13 +6,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/App.h"
+#include "state/App.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "registry/KIVO.h"
 #include "registry/KIVO_GRAPHICS.h"
-#include "render/ColorRGBA.h"
-#include "render/gfxSprite.h"
+#include "drawing/ColorRGBA.h"
+#include "drawing/gfxSprite.h"
 #include "support/TIX.h"
 
 // NEXT's parts go to the engine as they are stored.

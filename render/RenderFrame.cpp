@@ -1,13 +1,13 @@
 #include "render/RenderFrame.h"
 
-#include "app/App.h"
+#include "state/App.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "fractal/ViewControl.h"
 #include "render/Overlays.h"
 #include "render/PartDrawing.h"
-#include "render/gfxSprite.h"
+#include "drawing/gfxSprite.h"
 #include "support/TIX.h"
 
 float dragAnchorX = 0.0f;

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 if [ -d .git ]; then
     mapfile -t files < <(git ls-files '*.cpp' '*.h')
 else
-    mapfile -t files < <(find app bench fractal platform registry render support tests tools main.cpp \
+    mapfile -t files < <(find support engine drawing registry state fractal render raster app compose tools tests bench main.cpp \
         -name '*.cpp' -o -name '*.h')
 fi
 if ! clang-format --dry-run --Werror "${files[@]}" 2>/tmp/vornaly-format.log; then

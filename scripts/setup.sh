@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+    build-essential cmake ninja-build pkg-config python3 clang clang-format libclang-rt-14-dev
     libsdl2-dev libsdl2-mixer-dev libepoxy-dev libphysfs-dev libstb-dev libfreetype-dev libspng-dev libwebp-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core sox libsox-fmt-mp3

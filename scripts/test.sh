@@ -13,8 +13,9 @@ start_display
 export SDL_AUDIODRIVER=dummy
 jobs=$(nproc)
 
-echo "== formatting"
+echo "== formatting and layers"
 scripts/check-format.sh
+python3 scripts/check-layers.py
 echo "== build"
 scripts/build.sh build -DVORNALY_TESTS=ON -DVORNALY_BENCH=ON
 echo "== tests"

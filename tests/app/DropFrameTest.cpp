@@ -8,7 +8,7 @@
 
 #include "app/FrameLoop.h"
 #include "fractal/SoundCue.h"
-#include "tests/fractal/FractalFixture.h"
+#include "tests/kit/FractalFixture.h"
 
 #include <stb/stb_image_write.h>
 

@@ -2,14 +2,14 @@
 
 #include <vector>
 
-#include "app/App.h"
+#include "state/App.h"
 #include "app/FrameLoop.h"
 #include "app/ProgramWorld.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/SPRITE.h"
 #include "fractal/SoundCue.h"
 #include "registry/KIVO.h"
-#include "tests/fake/FakeEngine.h"
+#include "tests/kit/FakeEngine.h"
 
 namespace {
 

@@ -6,17 +6,17 @@
 
 #include <stb/stb_image_write.h>
 
-#include "app/App.h"
+#include "state/App.h"
 #include "app/ProgramWorld.h"
 #include "app/ResourceLoading.h"
-#include "platform/FileSearch.h"
-#include "platform/SdlEngine.h"
+#include "engine/FileSearch.h"
+#include "engine/sdl/SdlEngine.h"
 #include "registry/KIVO.h"
 #include "registry/KIVO_GRAPHICS.h"
 #include "render/Overlays.h"
-#include "render/gfxFont.h"
-#include "render/gfxSprite.h"
-#include "tests/platform/OffscreenGl.h"
+#include "drawing/gfxFont.h"
+#include "drawing/gfxSprite.h"
+#include "tests/kit/OffscreenGl.h"
 
 // What the build puts into the run folder, loaded by the real engine from there once
 // for all the tests of this program.

@@ -10,13 +10,13 @@
 
 #include <unistd.h>
 
-#include "app/App.h"
+#include "state/App.h"
 #include "app/ResourceLoading.h"
 #include "app/ProgramWorld.h"
 #include "registry/KIVO.h"
-#include "render/gfxFont.h"
-#include "render/gfxSprite.h"
-#include "tests/fake/FakeEngine.h"
+#include "drawing/gfxFont.h"
+#include "drawing/gfxSprite.h"
+#include "tests/kit/FakeEngine.h"
 
 #include <stb/stb_image_write.h>
 

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "app/App.h"
+#include "state/App.h"
 #include "app/ProgramWorld.h"
 #include "support/PngFile.h"
 #include "app/Startup.h"
 #include "registry/KIVO.h"
-#include "render/gfxFont.h"
-#include "render/gfxSprite.h"
-#include "tests/fake/FakeEngine.h"
+#include "drawing/gfxFont.h"
+#include "drawing/gfxSprite.h"
+#include "tests/kit/FakeEngine.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 
 #include <unistd.h>
 
-#include "app/App.h"
+#include "state/App.h"
 #include "registry/KIVO.h"
 #include "render/Notice.h"
-#include "render/gfxSprite.h"
+#include "drawing/gfxSprite.h"
 #include "app/ProgramWorld.h"
 #include "app/ResourceLoading.h"
-#include "tests/fake/FakeEngine.h"
+#include "tests/kit/FakeEngine.h"
 
 #include <stb/stb_image_write.h>
 

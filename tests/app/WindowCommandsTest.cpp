@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/App.h"
+#include "state/App.h"
 #include "app/FrameLoop.h"
 #include "app/PictureSaving.h"
 #include "app/ProgramWorld.h"
@@ -24,7 +24,7 @@
 #include "registry/KIVO.h"
 #include "render/Notice.h"
 #include "support/PngFile.h"
-#include "tests/fake/FakeEngine.h"
+#include "tests/kit/FakeEngine.h"
 
 namespace fs = std::filesystem;
 

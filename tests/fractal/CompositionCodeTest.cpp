@@ -1,4 +1,4 @@
-#include "tests/fractal/FractalFixture.h"
+#include "tests/kit/FractalFixture.h"
 
 #include <bit>
 #include <cmath>

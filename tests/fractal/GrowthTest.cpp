@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "support/TIX.h"
-#include "tests/fractal/FractalFixture.h"
-#include "tests/fractal/LiteralGrowth.h"
+#include "tests/kit/FractalFixture.h"
+#include "tests/kit/LiteralGrowth.h"
 
 namespace {
 

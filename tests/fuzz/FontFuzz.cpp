@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "render/gfxFont.h"
-#include "tests/fake/FakeEngine.h"
+#include "drawing/gfxFont.h"
+#include "tests/kit/FakeEngine.h"
 
 #include <stb/stb_image_write.h>
 

@@ -10,7 +10,7 @@
 
 #include <zlib.h>
 
-#include "platform/ImageDecoder.h"
+#include "engine/files/ImageDecoder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "render/gfxSprite.h"
-#include "tests/fake/FakeEngine.h"
+#include "drawing/gfxSprite.h"
+#include "tests/kit/FakeEngine.h"
 
 namespace {
 

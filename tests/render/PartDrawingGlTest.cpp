@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "app/App.h"
+#include "state/App.h"
 #include "app/ProgramWorld.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
-#include "platform/SdlEngine.h"
+#include "engine/sdl/SdlEngine.h"
 #include "registry/KIVO.h"
 #include "registry/KIVO_GRAPHICS.h"
 #include "render/PartDrawing.h"
-#include "render/gfxSprite.h"
-#include "tests/platform/RealEngine.h"
-#include "tests/platform/TempFolder.h"
+#include "drawing/gfxSprite.h"
+#include "tests/kit/RealEngine.h"
+#include "tests/kit/TempFolder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/App.h"
+#include "state/App.h"
 #include "app/ProgramWorld.h"
 #include "fractal/FractalReset.h"
 #include "fractal/FrameHandler.h"
@@ -13,13 +13,13 @@
 #include "fractal/SPRITE.h"
 #include "fractal/ViewControl.h"
 #include "registry/KIVO.h"
-#include "render/ColorRGBA.h"
+#include "drawing/ColorRGBA.h"
 #include "render/Overlays.h"
 #include "render/PartDrawing.h"
 #include "render/RenderFrame.h"
-#include "render/gfxFont.h"
-#include "render/gfxSprite.h"
-#include "tests/fake/FakeEngine.h"
+#include "drawing/gfxFont.h"
+#include "drawing/gfxSprite.h"
+#include "tests/kit/FakeEngine.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TIX.h"
-#include "tests/fake/FakeEngine.h"
+#include "tests/kit/FakeEngine.h"
 
 // The fake engine drives every stopwatch's counter in microseconds.
 class TIXTest : public ::testing::Test {

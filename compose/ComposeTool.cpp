@@ -1,0 +1,347 @@
+// vornaly-render: composes as the program does, without a window, writes the
+// composition's figures as JSON and draws its last generation as a PNG, its growth as
+// an animation, or the picture of a composition code; or draws a batch of random
+// compositions into a folder.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "state/App.h"
+#include "app/ResourceLoading.h"
+#include "fractal/CompositionCode.h"
+#include "fractal/FractalReset.h"
+#include "fractal/PartBuffers.h"
+#include "fractal/RandomStreams.h"
+#include "fractal/SPRITE.h"
+#include "engine/sdl/SdlEngine.h"
+#include "registry/KIVO.h"
+#include "compose/ComposeEngine.h"
+#include "compose/ComposeOptions.h"
+#include "compose/Composition.h"
+#include "compose/PictureRenderer.h"
+#include "compose/PngRowWriter.h"
+#include "compose/ProgressBar.h"
+#include "compose/WebpAnimation.h"
+
+namespace {
+
+PictureRenderer::Drawing Drawing(const ComposeOptions& options)
+{
+    return options.glRenderer ? PictureRenderer::Drawing::gl : PictureRenderer::Drawing::processor;
+}
+
+// Readies the code's composition for drawing as the window shows it. A composition just
+// grown here from as many pictures as are loaded (`grownWith`), whose view the code was
+// captured from, is that composition already and stays as grown; any other is grown from
+// the code. Then the parents (CURRENT), which are not drawn, give their memory back
+// before the drawing takes its own.
+std::string ShowForDrawing(const CompositionCode& code, int32_t grownWith = -1)
+{
+    std::string note;
+    if (grownWith >= 0 && registry && grownWith == registry->GraphicsCount())
+        renderCursor = 0;
+    else
+        note = code.Show(loadedPictures);
+    ClearBuffer(CURRENT);
+    return note;
+}
+
+// How long each generation of the growth shows, and the last one before it starts over.
+constexpr int frameMs = 400;
+constexpr int lastFrameMs = 2000;
+
+// The text chunks of every PNG written: the code opens the picture in the window.
+std::vector<std::pair<std::string, std::string>> PngTexts(const std::string& code)
+{
+    return {{std::string(CompositionCode::pngKeyword), code}, {"Software", "Vornaly"}};
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, const std::string& code,
+              std::string& error)
+{
+    PngRowWriter writer;
+    return writer.Open(path, static_cast<uint32_t>(width), static_cast<uint32_t>(height), PngTexts(code), error) &&
+           writer.WriteRows(rgba.data(), static_cast<uint32_t>(height), error) && writer.Finish(error);
+}
+
+// Draws what the document shows into a PNG, streaming each band of tiles to the file.
+// Without `replace` a file already at the path stays and the drawing fails.
+bool DrawPng(PictureRenderer& renderer, const std::string& path, int width, int height, const std::string& code,
+             std::string& error, const PictureRenderer::Progress& progress, bool replace = true)
+{
+    PngRowWriter writer;
+    if (!writer.Open(path, static_cast<uint32_t>(width), static_cast<uint32_t>(height), PngTexts(code), error, replace))
+        return false;
+    auto sink = [&writer](const uint8_t* rows, int count, std::string& why) {
+        return writer.WriteRows(rows, static_cast<uint32_t>(count), why);
+    };
+    return renderer.Draw(width, height, sink, error, progress) && writer.Finish(error);
+}
+
+// Progress goes to standard error when it is a terminal, and nowhere otherwise.
+FILE* ProgressOutput()
+{
+    return isatty(STDERR_FILENO) ? stderr : nullptr;
+}
+
+// Makes the folder unless it is there.
+bool MakeFolder(const std::string& path, std::string& error)
+{
+    struct stat info;
+    if (mkdir(path.c_str(), 0755) != 0 &&
+        !(errno == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
+        error = "can't make the folder '" + path + "': " + std::strerror(errno == EEXIST ? ENOTDIR : errno);
+        return false;
+    }
+    return true;
+}
+
+// One frame per generation of the code, from the first, each the code at that
+// generation: the view and the part size stay the code's, so the first generations'
+// few parts show large and every later one divides them.
+bool DrawGrowth(PictureRenderer& renderer, const ComposeOptions& options, const CompositionCode& code,
+                std::string& error, ProgressBar& bar)
+{
+    const int width = options.width;
+    const int height = options.height;
+    if (!options.framesDir.empty() && !MakeFolder(options.framesDir, error))
+        return false;
+    std::optional<WebpAnimation> animation;
+    if (!options.animatePath.empty())
+        animation.emplace(width, height);
+    std::vector<uint8_t> frame(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    for (int32_t generation = 1; generation <= code.generation; ++generation) {
+        CompositionCode shown = code;
+        shown.generation = generation;
+        ShowForDrawing(shown);
+        size_t filled = 0;
+        auto collect = [&frame, &filled, width](const uint8_t* rows, int count, std::string&) {
+            size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(width) * 4;
+            std::memcpy(frame.data() + filled, rows, bytes);
+            filled += bytes;
+            return true;
+        };
+        auto progress = [&bar, generation, &code](double done) {
+            bar.Update((generation - 1 + done) / code.generation);
+        };
+        if (!renderer.Draw(width, height, collect, error, progress))
+            return false;
+        if (animation && !animation->Add(frame, generation < code.generation ? frameMs : lastFrameMs, error))
+            return false;
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%03d.png", generation);
+        if (!options.framesDir.empty() &&
+            !WritePng(options.framesDir + name, width, height, frame, shown.Text(), error))
+            return false;
+    }
+    return !animation || animation->Write(options.animatePath, error);
+}
+
+// Draws everything the options ask for. The code is the one given, or the one of the
+// composition grown with `composedPictures` pictures, its view fitted to the picture.
+bool Draw(const ComposeOptions& options, int32_t composedPictures, std::optional<CompositionCode>& code,
+          std::string& error)
+{
+    ProgressBar bar(ProgressOutput());
+    PictureRenderer renderer;
+    if (!renderer.Start(error, Drawing(options)))
+        return false;
+    if (options.haveCode) {
+        code = options.code;
+    } else {
+        PictureRenderer::FitView(options.width, options.height);
+        code = CompositionCode::Capture(loadedPictures, error);
+        if (!code)
+            return false;
+    }
+    // The picture is drawn as the window shows a code, from the pictures loaded here.
+    std::string note = ShowForDrawing(*code, options.haveCode ? -1 : composedPictures);
+    if (!note.empty())
+        std::fprintf(stderr, "vornaly-render: %s\n", note.c_str());
+    const std::string text = code->Text();
+    if (!options.outPath.empty() && !DrawPng(renderer, options.outPath, options.width, options.height, text, error,
+                                             [&bar](double done) { bar.Update(done); }))
+        return false;
+    bar.Clear();
+    if (!options.animatePath.empty() || !options.framesDir.empty())
+        return DrawGrowth(renderer, options, *code, error, bar);
+    return true;
+}
+
+// Where a picture of a batch goes: DIR/CODE.png, or, when a file has that name already,
+// DIR/CODE_2.png, DIR/CODE_3.png ... ('_' is no character of a code).
+std::string FreePath(const std::string& folder, const std::string& code)
+{
+    std::string path = folder + "/" + code + ".png";
+    struct stat info;
+    for (int n = 2; lstat(path.c_str(), &info) == 0; ++n)
+        path = folder + "/" + code + "_" + std::to_string(n) + ".png";
+    return path;
+}
+
+// Makes and draws options.count compositions into the folder options.outPath with one
+// engine, each with stream seeds drawn from the runtime generator, and prints the code
+// and path of each. A picture that fails is named and the batch goes on. Returns the
+// exit code: 0 when every picture is written, 1 otherwise.
+int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
+{
+    const std::string& folder = options.outPath;
+    const int32_t count = options.count;
+    std::string error;
+    if (!MakeFolder(folder, error)) {
+        std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
+        return 1;
+    }
+    int failed = 0;
+    {
+        PictureRenderer renderer;
+        if (!renderer.Start(error, Drawing(options))) {
+            std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
+            return 1;
+        }
+        // Seeded once the engine is up, so that the batch's first composition is the one
+        // that a single run with the same seed makes.
+        SeedRuntimeRandom(runtimeSeed);
+        NullEngine nullEngine;
+        ProgressBar bar(ProgressOutput());
+        for (int32_t i = 0; i < count; ++i) {
+            // Half of each picture's share of the bar is its growth, half its drawing.
+            auto share = [&bar, i, count](double start) {
+                return [&bar, i, count, start](double done) { bar.Update((i + start + done * 0.5) / count); };
+            };
+            // Composed as a single run composes, on the null engine with a registry of
+            // the pictures' names; the engine's own registry draws.
+            Engine* drawingEngine = engine;
+            KIVO* drawingRegistry = registry;
+            engine = &nullEngine;
+            registry = nullptr;
+            Composition composition;
+            composition.Compose(options, share(0));
+            delete registry;
+            engine = drawingEngine;
+            registry = drawingRegistry;
+
+            PictureRenderer::FitView(options.width, options.height);
+            std::optional<CompositionCode> code = CompositionCode::Capture(loadedPictures, error);
+            const std::string text = code ? code->Text() : "";
+            // One line on standard error, naming the picture.
+            auto report = [&bar, i, count, &text](const std::string& what) {
+                bar.Clear();
+                std::fprintf(stderr, "vornaly-render: picture %d of %d%s%s: %s\n", i + 1, count,
+                             text.empty() ? "" : " ", text.c_str(), what.c_str());
+            };
+            if (!code) {
+                report(error);
+                ++failed;
+                continue;
+            }
+            std::string note = ShowForDrawing(*code, composition.pictureCount);
+            if (!note.empty())
+                report(note);
+            const std::string path = FreePath(folder, text);
+            if (!DrawPng(renderer, path, options.width, options.height, text, error, share(0.5), false)) {
+                report(error);
+                ++failed;
+                continue;
+            }
+            bar.Clear();
+            std::printf("%s %s\n", text.c_str(), path.c_str());
+            std::fflush(stdout);
+            // The picture is written, but not grown as far as asked.
+            if (composition.outOfMemory) {
+                report("growth stopped: not enough memory for the next generation");
+                ++failed;
+            }
+        }
+    }
+    ResetFractalGlobals();
+    return failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    gfxSetFactory(CreateSdlEngine);
+    ComposeOptions options;
+    std::string error;
+    if (!options.Parse(argc, argv, &error)) {
+        std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.showHelp) {
+        std::fputs(ComposeOptions::Usage(), stdout);
+        return 0;
+    }
+    uint32_t runtimeSeed = options.haveRuntimeSeed ? options.runtimeSeed : static_cast<uint32_t>(std::time(nullptr));
+    if (options.count > 0)
+        return DrawBatch(options, runtimeSeed);
+    bool writeJson = options.haveJson || !options.Draws();
+    bool toStdout = options.jsonPath == "-";
+    FILE* out = !writeJson ? nullptr : toStdout ? stdout : std::fopen(options.jsonPath.c_str(), "w");
+    if (writeJson && !out) {
+        std::fprintf(stderr, "vornaly-render: cannot write '%s'\n", options.jsonPath.c_str());
+        return 2;
+    }
+    if (options.haveCode) {
+        options.haveStreamSeeds = true;
+        options.streamSeeds = options.code.seeds;
+        options.haveGenerations = true;
+        options.generations = options.code.generation - 1;
+    }
+
+    ComposeEngine composeEngine;
+    gfxInstall(&composeEngine);
+    engine = gfxCreate(GFX_VERSION);
+    SeedRuntimeRandom(runtimeSeed);
+    Composition composition;
+    {
+        ProgressBar bar(ProgressOutput());
+        composition.Compose(options, [&bar](double done) { bar.Update(done); });
+    }
+    delete registry;
+    registry = nullptr;
+    engine->Release();
+    engine = nullptr;
+    gfxUninstall(&composeEngine);
+
+    // The growth is done; the real engine draws what the code shows.
+    std::optional<CompositionCode> code;
+    std::string drawError;
+    bool drawn = !options.Draws() || Draw(options, composition.pictureCount, code, drawError);
+    std::string codeText = code ? code->Text() : "";
+    bool written = true;
+    if (writeJson) {
+        composition.WriteJson(out, options.writeParts, codeText);
+        written = std::fflush(out) == 0 && !std::ferror(out);
+        if (!toStdout)
+            written = std::fclose(out) == 0 && written;
+    }
+    ResetFractalGlobals();
+    if (!drawn) {
+        std::fprintf(stderr, "vornaly-render: %s\n", drawError.c_str());
+        return 1;
+    }
+    // Standard output that carries the JSON carries the code in it.
+    if (!codeText.empty() && !(writeJson && toStdout))
+        std::printf("code: %s\n", codeText.c_str());
+
+    if (!written) {
+        std::fprintf(stderr, "vornaly-render: writing '%s' failed\n", options.jsonPath.c_str());
+        return 1;
+    }
+    if (composition.outOfMemory) {
+        std::fprintf(stderr, "vornaly-render: growth stopped: not enough memory for the next generation\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,268 @@
+#include "compose/PictureRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "state/App.h"
+#include "app/ResourceLoading.h"
+#include "fractal/GenerationStep.h"
+#include "fractal/PartBuffers.h"
+#include "fractal/SPRITE.h"
+#include "engine/pixel/PixelEngine.h"
+#include "registry/KIVO.h"
+#include "render/PartDrawing.h"
+#include "raster/PartRasterizer.h"
+#include "drawing/gfxFont.h"
+#include "drawing/gfxSprite.h"
+#include "support/TIX.h"
+
+namespace {
+
+// How much larger than the window a width x height picture is.
+double PictureScale(int width, int height)
+{
+    return std::min(width / baseWidth, height / baseHeight);
+}
+
+// The origin the window's view control sets each frame.
+void SetWindowOrigin()
+{
+    registry->originX = static_cast<float>(baseWidth * 0.5 / document.zoom + document.panX);
+    registry->originY = static_cast<float>(baseHeight * 0.5 / document.zoom + document.panY);
+}
+
+// How a width x height picture frames the window's view: the zoom in picture pixels,
+// and the shift that lands the window's centre on the picture's centre. Sets the
+// window's origin.
+struct Framing {
+    float zoom;
+    double shiftX, shiftY;
+};
+
+Framing FrameThePicture(int width, int height)
+{
+    SetWindowOrigin();
+    const double scale = PictureScale(width, height);
+    return {static_cast<float>(document.zoom * scale), width * 0.5 - baseWidth * 0.5 * scale,
+            height * 0.5 - baseHeight * 0.5 * scale};
+}
+
+} // namespace
+
+void PictureRenderer::FitView(int width, int height)
+{
+    const PART_BUFFER* next = SelectBuffer(NEXT);
+    CorrectPartScale();
+    const double scale = PictureScale(width, height);
+    double spanX = std::fabs(static_cast<double>(next->maxX) - next->minX);
+    double spanY = std::fabs(static_cast<double>(next->maxY) - next->minY);
+    double zoomX = spanX > 0 ? (width / scale - fitMargin) / spanX : 1.0;
+    double zoomY = spanY > 0 ? (height / scale - fitMargin) / spanY : 1.0;
+    document.zoom = std::max(1e-6, std::min(zoomX, zoomY));
+    document.panX = -(static_cast<double>(next->minX) + next->maxX) * 0.5;
+    document.panY = -(static_cast<double>(next->minY) + next->maxY) * 0.5;
+    if (registry)
+        SetWindowOrigin();
+}
+
+PictureRenderer::PictureRenderer() = default;
+
+PictureRenderer::~PictureRenderer()
+{
+    Stop();
+}
+
+bool PictureRenderer::Start(std::string& error, Drawing drawing)
+{
+    Stop();
+    if (drawing == Drawing::processor) {
+        pixelEngine = std::make_unique<PixelEngine>();
+        gfxInstall(pixelEngine.get());
+    } else {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    }
+    engine = gfxCreate(GFX_VERSION);
+    if (!engine) {
+        error = "no engine to draw with";
+        return false;
+    }
+    started = true;
+    windowScale = 1.0;
+    engine->System_SetState(STATE_TITLE, "vornaly-render");
+    engine->System_SetState(STATE_WINDOWED, true);
+    engine->System_SetState(STATE_SCREENWIDTH, static_cast<int>(baseWidth));
+    engine->System_SetState(STATE_SCREENHEIGHT, static_cast<int>(baseHeight));
+    if (!engine->System_Initiate()) {
+        error = std::string("the engine did not start: ") + engine->System_GetErrorMessage();
+        return false;
+    }
+    registry = new KIVO();
+    registry->reducedRemoval = true;
+    engine->Resource_AttachPack("Graphics.paq");
+    if (LoadGraphics()) {
+        error = "can't load the pictures of pix/";
+        return false;
+    }
+    return true;
+}
+
+void PictureRenderer::Stop()
+{
+    if (!started) {
+        if (pixelEngine)
+            gfxUninstall(pixelEngine.get());
+        pixelEngine.reset();
+        return;
+    }
+    delete bigFont;
+    delete smallFont;
+    bigFont = smallFont = nullptr;
+    delete registry;
+    registry = nullptr;
+    rasterizer.reset();
+    decoded.clear();
+    if (engine) {
+        engine->System_Shutdown();
+        engine->Release();
+    }
+    engine = nullptr;
+    if (pixelEngine) {
+        gfxUninstall(pixelEngine.get());
+        pixelEngine.reset();
+    }
+    started = false;
+}
+
+bool PictureRenderer::Draw(int width, int height, const RowSink& sink, std::string& error, const Progress& progress)
+{
+    if (!started || !engine) {
+        error = "the renderer has not started";
+        return false;
+    }
+    return pixelEngine ? DrawOnProcessor(width, height, sink, error, progress)
+                       : DrawWithGl(width, height, sink, error, progress);
+}
+
+bool PictureRenderer::DrawOnProcessor(int width, int height, const RowSink& sink, std::string& error,
+                                      const Progress& progress)
+{
+    // The texels of the pictures that parts show are decoded when first drawn, after
+    // the growth has had its memory.
+    if (!rasterizer)
+        rasterizer = std::make_unique<PartRasterizer>();
+    const int pictures = registry->GraphicsCount();
+    std::vector<bool> shown(static_cast<size_t>(pictures), false);
+    const PART_BUFFER* next = SelectBuffer(NEXT);
+    // NEXT knows its pictures unless one lies past its bits: only then are the parts read.
+    if ((next->pictures >> 63) == 0) {
+        for (int i = 0; i < pictures && i < 63; ++i)
+            shown[static_cast<size_t>(i)] = ((next->pictures >> i) & 1u) != 0;
+    } else {
+        for (int32_t i = 0; i < next->count; ++i)
+            if (next->items[i].picture >= 0 && next->items[i].picture < pictures)
+                shown[static_cast<size_t>(next->items[i].picture)] = true;
+    }
+    for (int i = 0; i < pictures; ++i) {
+        if (!shown[static_cast<size_t>(i)] || decoded.count(i))
+            continue;
+        decoded.insert(i);
+        const KIVO_GRAPHICS* picture = registry->GetGraphics(i);
+        const gfxSprite* sprite = picture ? picture->sprite : nullptr;
+        const ImageDecoder::Image* image = sprite ? pixelEngine->Pixels(sprite->GetTexture()) : nullptr;
+        if (image)
+            rasterizer->SetPicture(i, image->rgba.data(), image->width, image->height, sprite->hotX, sprite->hotY,
+                                   (sprite->quad.blend & BLEND_ALPHA) == 0);
+    }
+    const int tileWidth = std::min(width, tileSide);
+    const int tileHeight = std::min(height, processorTileRows);
+    const auto [zoom, shiftX, shiftY] = FrameThePicture(width, height);
+    const size_t pictureRow = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> band(pictureRow * static_cast<size_t>(tileHeight));
+    std::vector<uint8_t> tile;
+    const int tiles = ((width + tileWidth - 1) / tileWidth) * ((height + tileHeight - 1) / tileHeight);
+    int tilesDone = 0;
+    for (int top = 0; top < height; top += tileHeight) {
+        const int rows = std::min(tileHeight, height - top);
+        for (int left = 0; left < width; left += tileWidth) {
+            const int columns = std::min(tileWidth, width - left);
+            auto tileProgress = [&progress, tilesDone, tiles](double done) { progress((tilesDone + done) / tiles); };
+            rasterizer->Draw(tile, columns, rows, zoom, static_cast<float>(shiftX - left),
+                             static_cast<float>(shiftY - top),
+                             progress ? PartRasterizer::Progress(tileProgress) : PartRasterizer::Progress());
+            ++tilesDone;
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(band.data() + static_cast<size_t>(y) * pictureRow + static_cast<size_t>(left) * 4,
+                            tile.data() + static_cast<size_t>(y) * static_cast<size_t>(columns) * 4,
+                            static_cast<size_t>(columns) * 4);
+        }
+        if (!sink(band.data(), rows, error))
+            return false;
+    }
+    return true;
+}
+
+bool PictureRenderer::DrawWithGl(int width, int height, const RowSink& sink, std::string& error,
+                                 const Progress& progress)
+{
+    const int tileWidth = std::min(width, tileSide);
+    const int tileHeight = std::min(height, tileSide);
+    HTARGET target = engine->Target_Create(tileWidth, tileHeight, false);
+    if (!target) {
+        error = "can't create a " + std::to_string(tileWidth) + "x" + std::to_string(tileHeight) + " render target";
+        return false;
+    }
+    const auto [zoom, shiftX, shiftY] = FrameThePicture(width, height);
+    const size_t pictureRow = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> band(pictureRow * static_cast<size_t>(tileHeight));
+    std::vector<uint8_t> tile;
+    const int tiles = ((width + tileWidth - 1) / tileWidth) * ((height + tileHeight - 1) / tileHeight);
+    const int32_t parts = SelectBuffer(NEXT)->count;
+    int tilesDone = 0;
+    TIX watch;
+    bool drawn = true;
+    for (int top = 0; drawn && top < height; top += tileHeight) {
+        const int rows = std::min(tileHeight, height - top);
+        for (int left = 0; drawn && left < width; left += tileWidth) {
+            const int columns = std::min(tileWidth, width - left);
+            if (!engine->Gfx_BeginScene(target)) {
+                error = "can't draw into the render target";
+                drawn = false;
+                break;
+            }
+            engine->Gfx_SetTransform(0, 0, static_cast<float>(shiftX - left), static_cast<float>(shiftY - top), 0, zoom,
+                                     zoom);
+            engine->Gfx_Clear(0);
+            engine->Gfx_SetClipping(0, 0, tileWidth, tileHeight);
+            // Only the parts: no overlays and no window scene.
+            // A budget at a time, as the window draws, to report between budgets.
+            renderCursor = 0;
+            do {
+                watch.Run(true);
+                DrawParts(&watch, zoom);
+                if (progress)
+                    progress((tilesDone + (parts ? static_cast<double>(renderCursor) / parts : 1.0)) / tiles);
+            } while (renderCursor < parts);
+            engine->Gfx_EndScene();
+            ++tilesDone;
+            int w = 0, h = 0;
+            if (!engine->Target_ReadPixels(target, &tile, &w, &h) || w != tileWidth || h != tileHeight) {
+                error = "can't read the picture back";
+                drawn = false;
+                break;
+            }
+            for (int y = 0; y < rows; ++y) {
+                uint8_t* to = band.data() + static_cast<size_t>(y) * pictureRow + static_cast<size_t>(left) * 4;
+                std::memcpy(to, tile.data() + static_cast<size_t>(y) * tileWidth * 4, static_cast<size_t>(columns) * 4);
+                // The target holds colours weighted by their alpha: over black they stand as they are.
+                for (int x = 0; x < columns; ++x)
+                    to[x * 4 + 3] = 255;
+            }
+        }
+        drawn = drawn && sink(band.data(), rows, error);
+    }
+    engine->Target_Free(target);
+    return drawn;
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "raster/RasterPicture.h"
+
+// Draws the parts of NEXT on the processor, framed and blended as DrawParts draws them
+// through the engine: each part its picture at the registry's origin and the document's
+// partScale, turned about the picture's hot spot, tinted by document.palette[part.color],
+// over black, in order. The framing maps a document point p to zoom * (p + origin) +
+// shift, in pixels of the tile (y down), as the engine's zoom transform does.
+//
+// Blending keeps the engine's premultiplied colours: an alpha-blended picture lays its
+// texel over the pixel by the texel's alpha, an additive one adds its texel; every
+// result is clamped to 1 as an 8-bit target clamps it, but kept unrounded until the
+// tile is done. Each such step is d -> min(1, c + (1 - a) d), and steps compose into
+// d -> min(M, C + A d) per channel. So the parts are walked from the last one back:
+// each pixel keeps the composition of the steps seen so far (M, C, A) and prepends
+// the next, which gives the very result of blending in order; and once A is below
+// a thousandth, or C has reached M, nothing drawn earlier can change the pixel by half
+// a level, so earlier parts over finished pixels only are passed over, and earlier
+// fragments on finished pixels are not sampled.
+//
+// A part a pixel or larger on screen is a textured quad: the pixels whose centres it
+// covers sample the picture at the level of detail of its scale (GL_LINEAR_MIPMAP_LINEAR;
+// for parts of up to stampSide pixels through a cached blend of the two levels, sampled
+// bilinearly). A part smaller than a pixel (its longer side under one pixel) covers no
+// pixel centre reliably, so instead it lays its picture's average texel, weighted by
+// its area in pixels, over the four pixels about its centre, shared bilinearly by
+// position: the brightness of a field of tiny parts is in proportion to their area,
+// without speckle.
+//
+// The tile is split into strips of stripRows rows dealt out to the threads in turn;
+// each thread walks every part and writes only its own strips, so the picture is the
+// same for any number of threads.
+class PartRasterizer {
+public:
+    static constexpr int stripRows = 32;
+    // A pixel whose remaining transmittance is below this is finished.
+    static constexpr float finishedBelow = 1.0f / 1024;
+    // Parts the calling thread draws between two reports of progress.
+    static constexpr int32_t progressParts = 1 << 16;
+    // Levels of at most this many texels a side are blended into cached stamps.
+    static constexpr int stampSide = 64;
+    // Steps of the level of detail per level that stamps are made for.
+    static constexpr int stampSteps = 16;
+
+    // The share of the parts drawn, 0..1.
+    using Progress = std::function<void(double done)>;
+
+    // threads 0: one per processor.
+    explicit PartRasterizer(int threads = 0);
+
+    // Parts with picture index `index` (their position in the registry) draw these
+    // texels: premultiplied RGBA, width x height, borrowed until Forget or destruction.
+    // The hot spot, in texels from the top-left corner, is the part's position. Parts
+    // of an index without a picture are not drawn.
+    void SetPicture(int32_t index, const uint8_t* texels, int width, int height, float hotX, float hotY, bool additive);
+    void ForgetPictures();
+
+    // Draws every part of NEXT into a width x height tile and hands it back as opaque
+    // RGBA, width x 4 bytes a row: the colours as an 8-bit target over black holds them.
+    // `progress`, when given, hears from the calling thread as the parts go by.
+    void Draw(std::vector<uint8_t>& rgba, int width, int height, float zoom, float shiftX, float shiftY,
+              const Progress& progress = {});
+
+    int Threads() const { return threads; }
+
+private:
+    struct Picture {
+        RasterPicture texels;
+        float width = 0;
+        float height = 0;
+        float hotX = 0;
+        float hotY = 0;
+        bool additive = false;
+        // The longer side, and the farthest corner from the hot spot, in texels.
+        float longerSide = 0;
+        float reach = 0;
+        // The centre's offset from the hot spot, in texels.
+        float centreX = 0;
+        float centreY = 0;
+        bool present = false;
+    };
+    // A picture's two levels about one level of detail blended at the finer one's
+    // size, as floats (r, g, b, a), with the edge texels repeated one texel around.
+    struct Stamp {
+        int width = 0;
+        int height = 0;
+        std::vector<float> texels;
+    };
+    // The stamp a thread used last, to spare it the shared cache's lock.
+    struct LastStamp {
+        int32_t index = -1;
+        int steps = 0;
+        const Stamp* stamp = nullptr;
+    };
+    struct Framing {
+        // Eight floats a pixel: M (r, g, b), unused, C (r, g, b), A.
+        float* pixels;
+        // A bit per pixel, set while it is not finished: rows of wordsAcross words.
+        uint64_t* open;
+        int wordsAcross;
+        int width;
+        int height;
+        float zoom;
+        float shiftX;
+        float shiftY;
+        float originX;
+        float originY;
+        float partScale;
+        // Threads sharing the strips, and the thread of each strip.
+        int threads;
+        const uint8_t* owner;
+    };
+
+    // The parts of NEXT as thread `thread` of `threads` draws them into its strips.
+    void DrawStrips(const Framing& f, int thread, const Progress& progress) const;
+    void DrawQuad(const Framing& f, int thread, int32_t index, const float tint[3], float x, float y, float angle,
+                  float scale, std::vector<LastStamp>& last) const;
+    // The stamp of picture `index` at level of detail steps / stampSteps, made on first use.
+    const Stamp* StampFor(int32_t index, int steps) const;
+    static bool OwnsRow(const Framing& f, int row, int thread) { return f.owner[row / stripRows] == thread; }
+    // Some pixel of the rows and columns (inclusive, clipped to the tile) that the thread
+    // owns is not finished.
+    static bool AnyOpen(const Framing& f, int top, int bottom, int left, int right, int thread);
+    // The pixel (x, y) is finished: its bit is cleared.
+    static void Finish(const Framing& f, int x, int y)
+    {
+        f.open[static_cast<size_t>(y) * static_cast<size_t>(f.wordsAcross) + static_cast<size_t>(x / 64)] &=
+            ~(uint64_t{1} << (x % 64));
+    }
+
+    int threads;
+    std::vector<Picture> pictures;
+    mutable std::mutex stampLock;
+    mutable std::map<std::pair<int32_t, int>, std::unique_ptr<Stamp>> stamps;
+    // The palette, 0..1 a channel.
+    float palette[256][3] = {};
+    // The tile's compositions, eight floats a pixel.
+    std::vector<float> accumulated;
+    std::vector<uint64_t> openPixels;
+    std::vector<uint8_t> stripOwners;
+};

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "compose/ComposeOptions.h"
+
+namespace {
+
+bool Parse(std::vector<const char*> args, ComposeOptions* options, std::string* error)
+{
+    args.insert(args.begin(), "vornaly-render");
+    return options->Parse(static_cast<int>(args.size()), args.data(), error);
+}
+
+} // namespace
+
+TEST(ComposeOptions, ReadsEveryOption)
+{
+    ComposeOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--seeds", "4,1,2147483647", "--seed", "4294967295", "--picture-count", "12", "--generations",
+                       "23", "--json", "out.json", "--parts"},
+                      &o, &error))
+        << error;
+    EXPECT_TRUE(o.haveStreamSeeds);
+    EXPECT_EQ(o.streamSeeds.transform, 4);
+    EXPECT_EQ(o.streamSeeds.mutation, 1);
+    EXPECT_EQ(o.streamSeeds.palette, 2147483647);
+    EXPECT_TRUE(o.haveRuntimeSeed);
+    EXPECT_EQ(o.runtimeSeed, 4294967295u);
+    EXPECT_TRUE(o.havePictureCount);
+    EXPECT_EQ(o.pictureCount, 12);
+    EXPECT_TRUE(o.haveGenerations);
+    EXPECT_EQ(o.generations, 23);
+    EXPECT_EQ(o.jsonPath, "out.json");
+    EXPECT_TRUE(o.writeParts);
+}
+
+TEST(ComposeOptions, ReadsTheDrawingOptions)
+{
+    CompositionCode written;
+    written.seeds = {12, 34, 56};
+    written.generation = 4;
+    written.zoom = 2.5;
+    std::string text = written.Text();
+    ComposeOptions o;
+    std::string error;
+    ASSERT_TRUE(
+        Parse({"--code", text.c_str(), "--size", "2048x1", "--animate", "a.webp", "--frames", "f", "--out", "p.png"},
+              &o, &error))
+        << error;
+    EXPECT_TRUE(o.haveCode);
+    EXPECT_EQ(o.code.Text(), text);
+    EXPECT_EQ(o.width, 2048);
+    EXPECT_EQ(o.height, 1);
+    EXPECT_EQ(o.animatePath, "a.webp");
+    EXPECT_EQ(o.framesDir, "f");
+    EXPECT_TRUE(o.Draws());
+    EXPECT_FALSE(o.glRenderer);
+
+    // The processor draws unless GL is asked for; the last choice counts.
+    for (const auto& [choice, gl] : {std::pair{"gl", true}, std::pair{"cpu", false}}) {
+        ComposeOptions chosen;
+        ASSERT_TRUE(Parse({"--renderer", "gl", "--renderer", choice, "--out", "p.png"}, &chosen, &error)) << error;
+        EXPECT_EQ(chosen.glRenderer, gl) << choice;
+    }
+
+    ComposeOptions largest;
+    ASSERT_TRUE(Parse({"--size",
+                       "16384\xC3\x97"
+                       "16384",
+                       "--out", "p.png"},
+                      &largest, &error))
+        << error;
+    EXPECT_EQ(largest.width, 16384);
+    EXPECT_EQ(largest.height, 16384);
+}
+
+TEST(ComposeOptions, ReadsABatchWithItsFolder)
+{
+    ComposeOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--count", "10000", "--out", "pictures", "--seed", "3", "--generations", "5", "--size", "64x48"},
+                      &o, &error))
+        << error;
+    EXPECT_EQ(o.count, 10000);
+    EXPECT_EQ(o.outPath, "pictures");
+    EXPECT_EQ(o.width, 64);
+    EXPECT_EQ(o.height, 48);
+    ComposeOptions single;
+    ASSERT_TRUE(Parse({"--out", "p.png"}, &single, &error));
+    EXPECT_EQ(single.count, 0);
+}
+
+TEST(ComposeOptions, DefaultsLeaveEverythingToTheProgram)
+{
+    ComposeOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({}, &o, &error));
+    EXPECT_FALSE(o.haveStreamSeeds);
+    EXPECT_FALSE(o.haveRuntimeSeed);
+    EXPECT_FALSE(o.havePictureCount);
+    EXPECT_FALSE(o.haveGenerations);
+    EXPECT_EQ(o.jsonPath, "-");
+    EXPECT_FALSE(o.writeParts);
+    EXPECT_FALSE(o.haveCode);
+    EXPECT_FALSE(o.Draws());
+    EXPECT_EQ(o.width, 960);
+    EXPECT_EQ(o.height, 960);
+}
+
+TEST(ComposeOptions, RefusesBadArgumentsWithAMessage)
+{
+    const std::vector<std::vector<const char*>> cases = {
+        {"--seeds", "4,1"},
+        {"--seeds", "4,1,1,1"},
+        {"--seeds", "0,1,1"},
+        {"--seeds", "4,,1"},
+        {"--seeds", "4,1,x"},
+        {"--seeds", "-4,1,1"},
+        {"--seeds", "4,1,2147483648"},
+        {"--seed", "-1"},
+        {"--seed", "4294967296"},
+        {"--seed", "12abc"},
+        {"--seed", " 5"},
+        {"--picture-count", "-1"},
+        {"--generations", "x"},
+        {"--generations"},
+        {"--json"},
+        {"--json", ""},
+        {"--frobnicate"},
+        {"extra"},
+        {"--size", "0x16"},
+        {"--size", "16385x16"},
+        {"--size", "16x"},
+        {"--code", "VN2"},
+        {"--animate", ""},
+        {"--frames", ""},
+        {"--renderer", "vulkan"},
+        {"--renderer"},
+        {"--size", "4096x4096", "--animate", "a.webp"},
+        {"--picture-count", "3", "--frames", "f"},
+    };
+    for (const auto& args : cases) {
+        ComposeOptions o;
+        std::string error;
+        EXPECT_FALSE(Parse(args, &o, &error)) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}

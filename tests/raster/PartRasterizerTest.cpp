@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "state/App.h"
+#include "app/ProgramWorld.h"
+#include "fractal/PartBuffers.h"
+#include "fractal/SPRITE.h"
+#include "raster/PartRasterizer.h"
+
+namespace {
+
+// Premultiplied texels, as the engines hold them.
+std::vector<uint8_t> Solid(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < width * height; ++i)
+        texels.insert(texels.end(), {r, g, b, a});
+    return texels;
+}
+
+// A disc of colour (200, 150, 100) in a transparent square, premultiplied.
+std::vector<uint8_t> Disc(int side)
+{
+    std::vector<uint8_t> texels;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            double dx = x + 0.5 - side / 2.0, dy = y + 0.5 - side / 2.0;
+            bool inside = dx * dx + dy * dy <= side * side / 4.0;
+            uint8_t a = inside ? 255 : 0;
+            texels.insert(texels.end(), {static_cast<uint8_t>(inside ? 200 : 0), static_cast<uint8_t>(inside ? 150 : 0),
+                                         static_cast<uint8_t>(inside ? 100 : 0), a});
+        }
+    }
+    return texels;
+}
+
+double Average(const std::vector<uint8_t>& texels, int channel)
+{
+    double sum = 0;
+    for (size_t i = static_cast<size_t>(channel); i < texels.size(); i += 4)
+        sum += texels[i];
+    return sum / static_cast<double>(texels.size() / 4) / 255.0;
+}
+
+struct PartFields {
+    int32_t picture;
+    float x, y, angle, scale;
+    int32_t color;
+};
+
+// NEXT holds exactly these parts; the palette entry i is (i, 255 - i, 128) but for
+// entry 1, white.
+void Fill(const std::vector<PartFields>& parts)
+{
+    ClearBuffer(NEXT);
+    ASSERT_TRUE(AllocateBuffer(NEXT, static_cast<int32_t>(parts.size())));
+    for (const PartFields& p : parts)
+        AppendPart(NEXT, p.x, p.y, p.picture, p.angle, p.scale, p.color);
+    for (int i = 0; i < 256; ++i)
+        document.palette[i] = {i, 255 - i, 128};
+    document.palette[1] = {255, 255, 255};
+}
+
+class PartRasterizerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProgram();
+        document.partScale = 1;
+    }
+    void TearDown() override { ResetProgram(); }
+
+    std::vector<uint8_t> Draw(PartRasterizer& rasterizer, int width, int height, float zoom = 1, float shiftX = 0,
+                              float shiftY = 0)
+    {
+        std::vector<uint8_t> rgba;
+        rasterizer.Draw(rgba, width, height, zoom, shiftX, shiftY);
+        return rgba;
+    }
+};
+
+const uint8_t* At(const std::vector<uint8_t>& rgba, int width, int x, int y)
+{
+    return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+}
+
+} // namespace
+
+// A part a pixel or larger is its picture's quad where the engine's transform puts it:
+// zoom * (position + origin) + shift, side picture size * scale * partScale * zoom,
+// turned about the hot spot; the pixels whose centres it covers take the tinted texel.
+TEST_F(PartRasterizerTest, AQuadCoversThePixelsTheEngineWouldCover)
+{
+    struct Case {
+        const char* what;
+        float x, y, angle, scale, partScale, zoom, shiftX, shiftY;
+        // The square of covered pixel centres: left, top, side.
+        int left, top, side;
+    };
+    const Case cases[] = {
+        {"unscaled at the origin", 20, 30, 0, 1, 1, 1, 0, 0, 16, 26, 8},
+        {"scaled by the part and the part scale", 20, 30, 0, 0.5f, 4, 1, 0, 0, 12, 22, 16},
+        {"zoomed and shifted", 10, 10, 0, 1, 1, 2, 5, -3, 17, 9, 16},
+        {"a quarter turn of a square", 20, 30, 1.5707964f, 1, 1, 1, 0, 0, 16, 26, 8},
+    };
+    const std::vector<uint8_t> white = Solid(8, 8, 255, 255, 255, 255);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PartRasterizer rasterizer(2);
+        rasterizer.SetPicture(0, white.data(), 8, 8, 4, 4, false);
+        Fill({{0, c.x, c.y, c.angle, c.scale, 7}});
+        document.partScale = c.partScale;
+        std::vector<uint8_t> rgba = Draw(rasterizer, 64, 64, c.zoom, c.shiftX, c.shiftY);
+        int covered = 0;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const uint8_t* p = At(rgba, 64, x, y);
+                bool inside = x >= c.left && x < c.left + c.side && y >= c.top && y < c.top + c.side;
+                if (inside) {
+                    EXPECT_EQ(p[0], 7) << x << "," << y;
+                    EXPECT_EQ(p[1], 248) << x << "," << y;
+                    EXPECT_EQ(p[2], 128) << x << "," << y;
+                }
+                EXPECT_EQ(p[3], 255);
+                covered += p[1] > 0;
+            }
+        }
+        EXPECT_EQ(covered, c.side * c.side);
+    }
+}
+
+// Blending as the GL renderer blends premultiplied colours into an 8-bit target: an
+// alpha picture over the pixel by its alpha, an additive one added; each step clamped
+// at 1, so additive light saturates before a later alpha part darkens it.
+TEST_F(PartRasterizerTest, PartsBlendInOrderAsTheTargetBlendsThem)
+{
+    const std::vector<uint8_t> bright = Solid(4, 4, 204, 204, 204, 255);
+    const std::vector<uint8_t> halfBlack = Solid(4, 4, 0, 0, 0, 128);
+    const std::vector<uint8_t> halfGrey = Solid(4, 4, 100, 100, 100, 128);
+    struct Case {
+        const char* what;
+        std::vector<PartFields> parts;
+        double expected;
+    };
+    const double alpha = 128 / 255.0;
+    const Case cases[] = {
+        {"one additive part", {{0, 10, 10, 0, 2, 1}}, 0.8},
+        {"two additive parts saturate", {{0, 10, 10, 0, 2, 1}, {0, 10, 10, 0, 2, 1}}, 1.0},
+        {"saturated, then half black over it",
+         {{0, 10, 10, 0, 2, 1}, {0, 10, 10, 0, 2, 1}, {1, 10, 10, 0, 2, 1}},
+         1.0 - alpha},
+        {"half grey over one additive part",
+         {{0, 10, 10, 0, 2, 1}, {2, 10, 10, 0, 2, 1}},
+         100 / 255.0 + 0.8 * (1 - alpha)},
+        {"additive over half grey", {{2, 10, 10, 0, 2, 1}, {0, 10, 10, 0, 2, 1}}, std::min(1.0, 100 / 255.0 + 0.8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PartRasterizer rasterizer(1);
+        rasterizer.SetPicture(0, bright.data(), 4, 4, 2, 2, true);
+        rasterizer.SetPicture(1, halfBlack.data(), 4, 4, 2, 2, false);
+        rasterizer.SetPicture(2, halfGrey.data(), 4, 4, 2, 2, false);
+        Fill(c.parts);
+        std::vector<uint8_t> rgba = Draw(rasterizer, 20, 20);
+        EXPECT_NEAR(At(rgba, 20, 10, 10)[0], c.expected * 255, 1.0);
+        EXPECT_EQ(At(rgba, 20, 0, 0)[0], 0);
+    }
+}
+
+// A dense field of parts smaller than a pixel shows the brightness that their total
+// area and the picture's average texel predict, evenly: no speckle.
+TEST_F(PartRasterizerTest, ADenseFieldOfTinyPartsHasTheBrightnessOfItsArea)
+{
+    const int side = 16;
+    const std::vector<uint8_t> disc = Disc(side);
+    const double red = Average(disc, 0), coverage = Average(disc, 3);
+    struct Case {
+        const char* what;
+        bool additive;
+        // Side of each part in pixels; parts are half a pixel apart, four per pixel.
+        float partSide;
+    };
+    const Case cases[] = {
+        {"additive, a fifth of a pixel", true, 0.2f},
+        {"additive, twice as wide: four times as bright", true, 0.4f},
+        {"alpha-blended, a fifth of a pixel", false, 0.2f},
+        {"alpha-blended, 0.45 pixels", false, 0.45f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PartRasterizer rasterizer(2);
+        rasterizer.SetPicture(0, disc.data(), side, side, side / 2.0f, side / 2.0f, c.additive);
+        std::vector<PartFields> parts;
+        // 120 x 120 parts over 60 x 60 pixels from (20, 20), at quarter-pixel offsets.
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> angle(0, 6.28f);
+        for (int j = 0; j < 120; ++j)
+            for (int i = 0; i < 120; ++i)
+                parts.push_back({0, 20.25f + static_cast<float>(i) * 0.5f, 20.25f + static_cast<float>(j) * 0.5f,
+                                 angle(random), c.partSide / static_cast<float>(side), 1});
+        Fill(parts);
+        std::vector<uint8_t> rgba = Draw(rasterizer, 100, 100);
+        // Four parts a pixel, each of area partSide^2, over black.
+        const double area = 4.0 * c.partSide * c.partSide;
+        const double expected = c.additive ? red * area : red / coverage * (1 - std::exp(-area * coverage));
+        double sum = 0, squares = 0;
+        int n = 0;
+        for (int y = 22; y < 78; ++y) {
+            for (int x = 22; x < 78; ++x) {
+                double v = At(rgba, 100, x, y)[0] / 255.0;
+                sum += v;
+                squares += v * v;
+                ++n;
+            }
+        }
+        const double mean = sum / n;
+        const double spread = std::sqrt(std::max(0.0, squares / n - mean * mean));
+        EXPECT_NEAR(mean, expected, expected * 0.03) << "mean " << mean << " expected " << expected;
+        EXPECT_LT(spread, mean * 0.02 + 1 / 255.0) << "spread " << spread;
+        // Nothing outside the field.
+        EXPECT_EQ(At(rgba, 100, 5, 5)[0], 0);
+        EXPECT_EQ(At(rgba, 100, 90, 50)[0], 0);
+    }
+}
+
+// Any number of threads draws the very same picture: each owns whole rows and every
+// thread takes the parts in the same order.
+TEST_F(PartRasterizerTest, TheNumberOfThreadsDoesNotChangeThePicture)
+{
+    const std::vector<uint8_t> disc = Disc(32);
+    const std::vector<uint8_t> square = Solid(24, 24, 90, 60, 30, 160);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> position(-10, 110), angle(0, 6.28f), scale(0.005f, 1.5f);
+    std::uniform_int_distribution<int> picture(0, 1), color(0, 255);
+    std::vector<PartFields> parts;
+    for (int i = 0; i < 3000; ++i)
+        parts.push_back(
+            {picture(random), position(random), position(random), angle(random), scale(random), color(random)});
+    Fill(parts);
+    std::vector<uint8_t> first;
+    for (int threads : {1, 2, 3, 5}) {
+        SCOPED_TRACE(threads);
+        PartRasterizer rasterizer(threads);
+        rasterizer.SetPicture(0, disc.data(), 32, 32, 16, 16, true);
+        rasterizer.SetPicture(1, square.data(), 24, 24, 12, 12, false);
+        std::vector<uint8_t> rgba = Draw(rasterizer, 100, 150);
+        if (first.empty())
+            first = rgba;
+        EXPECT_EQ(rgba, first);
+    }
+}
+
+// A part across the tile's edge draws its inside part as a larger tile would; the tile
+// is a window on the same picture.
+TEST_F(PartRasterizerTest, PartsAcrossTheTileEdgeDrawAsInALargerTile)
+{
+    const std::vector<uint8_t> disc = Disc(32);
+    PartRasterizer rasterizer(2);
+    rasterizer.SetPicture(0, disc.data(), 32, 32, 16, 16, false);
+    // Large parts over the corner (40, 30) of the window, and one wholly outside it.
+    Fill({{0, 40, 30, 0.3f, 1.5f, 3}, {0, 45, 60, 1.0f, 0.8f, 1}, {0, 80, 28, 2.0f, 1.0f, 200}, {0, 5, 5, 0, 0.5f, 9}});
+    std::vector<uint8_t> large = Draw(rasterizer, 120, 100);
+    std::vector<uint8_t> window = Draw(rasterizer, 50, 40, 1, -40, -30);
+    int lit = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 50; ++x) {
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(At(window, 50, x, y)[c], At(large, 120, x + 40, y + 30)[c], 1) << x << "," << y;
+            lit += At(window, 50, x, y)[1] > 0;
+        }
+    }
+    EXPECT_GT(lit, 500);
+}
+
+// Nothing to draw is a black tile; parts whose picture has no texels, or which name no
+// picture or no palette entry, are left out and the others drawn as without them.
+TEST_F(PartRasterizerTest, EmptyAndUnknownPartsDrawNothing)
+{
+    const std::vector<uint8_t> disc = Disc(16);
+    PartRasterizer rasterizer(2);
+    rasterizer.SetPicture(0, disc.data(), 16, 16, 8, 8, true);
+    // Index 2 is made with no texels; 1 is never given.
+    rasterizer.SetPicture(2, nullptr, 16, 16, 8, 8, true);
+
+    ClearBuffer(NEXT);
+    std::vector<uint8_t> empty = Draw(rasterizer, 30, 20);
+    ASSERT_EQ(empty.size(), 30u * 20 * 4);
+    for (size_t i = 0; i < empty.size(); ++i)
+        EXPECT_EQ(empty[i], i % 4 == 3 ? 255 : 0);
+
+    const PartFields drawn = {0, 15, 10, 0, 1, 1};
+    Fill({drawn});
+    std::vector<uint8_t> alone = Draw(rasterizer, 30, 20);
+    Fill({{1, 15, 10, 0, 1, 1},
+          {2, 15, 10, 0, 1, 1},
+          {-1, 15, 10, 0, 1, 1},
+          {7, 15, 10, 0, 1, 1},
+          drawn,
+          {0, 15, 10, 0, 1, 256},
+          {0, 15, 10, 0, 1, -1}});
+    EXPECT_EQ(Draw(rasterizer, 30, 20), alone);
+    EXPECT_NE(alone, empty);
+
+    // Positions, turns or sizes that are no number, or infinite, draw nothing either.
+    const float nan = std::nanf(""), infinity = HUGE_VALF;
+    Fill({{0, nan, 10, 0, 1, 1},
+          {0, 15, infinity, 0, 1, 1},
+          {0, 15, 10, nan, 1, 1},
+          drawn,
+          {0, 15, 10, 0, nan, 1},
+          {0, 15, 10, 0, infinity, 1},
+          {0, -infinity, 10, 0, 1, 1}});
+    EXPECT_EQ(Draw(rasterizer, 30, 20), alone);
+    // A part vastly larger than the tile covers it with the picture's centre texel.
+    Fill({{0, 15, 10, 0.5f, 1e15f, 1}});
+    std::vector<uint8_t> huge = Draw(rasterizer, 30, 20);
+    EXPECT_EQ(At(huge, 30, 0, 0)[0], 200);
+    EXPECT_EQ(At(huge, 30, 29, 19)[2], 100);
+}
+
+// The calling thread tells the share of parts done, rising to 1.
+TEST_F(PartRasterizerTest, ProgressRisesToOne)
+{
+    const std::vector<uint8_t> disc = Disc(16);
+    PartRasterizer rasterizer(2);
+    rasterizer.SetPicture(0, disc.data(), 16, 16, 8, 8, true);
+    std::vector<PartFields> parts(PartRasterizer::progressParts * 3, {0, 10, 10, 0, 0.01f, 1});
+    Fill(parts);
+    std::vector<double> told;
+    std::vector<uint8_t> rgba;
+    rasterizer.Draw(rgba, 20, 20, 1, 0, 0, [&told](double done) { told.push_back(done); });
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), 1.0);
+}
