@@ -495,3 +495,48 @@ TEST_F(Drawing, RunsOfPartsAreBuiltOnTheGpuInTheirOrderAmongTheQuads)
     EXPECT_TRUE(Near(At(27, 27), {0, 255, 0, 255}));
     EXPECT_TRUE(Near(At(29, 29), {0, 0, 0, 0}));
 }
+
+TEST_F(Drawing, RunsOfPartsWithMoreTexturesThanSlotsDrawEachPictureButOneTheyCannot)
+{
+    // Eleven pictures: ten small targets cleared each to its own colour, more than a run
+    // has texture slots, and this target's own texture, which cannot be drawn into itself.
+    constexpr int kPictures = 11;
+    std::vector<HTARGET> sources;
+    std::vector<gfxPicture> pictures;
+    std::vector<Pixel> colours;
+    for (int i = 0; i < kPictures - 1; ++i) {
+        const Pixel colour{25 * i, 255 - 20 * i, (i % 2) * 255, 255};
+        HTARGET source = engine->Target_Create(4, 4, false);
+        ASSERT_NE(source, 0u);
+        ASSERT_TRUE(engine->Gfx_BeginScene(source));
+        engine->Gfx_Clear(0xFF000000u | static_cast<uint32_t>(colour.r << 16 | colour.g << 8 | colour.b));
+        engine->Gfx_EndScene();
+        sources.push_back(source);
+        colours.push_back(colour);
+        pictures.push_back({engine->Target_GetTexture(source), 0, 0, 1, 1, 4, 4, 2, 2, BLEND_ALPHA});
+    }
+    pictures.push_back({engine->Target_GetTexture(target), 0, 0, 1, 1, 4, 4, 2, 2, BLEND_ALPHA});
+
+    // One part of each picture, side by side, in white so that the texels show; the
+    // undrawable one in the middle of the run.
+    std::vector<gfxPart> parts;
+    for (int i = 0; i < kPictures; ++i)
+        parts.push_back(
+            {i == 5 ? kPictures - 1 : (i < 5 ? i : i - 1), 4.0f + 5.0f * static_cast<float>(i), 20, 0, 1, 0});
+    std::vector<uint32_t> palette(256, 0xFFFFFFFFu);
+    const gfxPartStyle style{pictures.data(), kPictures, palette.data(), 0, 0, 1, 0};
+
+    ASSERT_TRUE(engine->Gfx_BeginScene(target));
+    engine->Gfx_Clear(0xFF000000u);
+    engine->Gfx_RenderParts(parts.data(), kPictures, &style);
+    engine->Gfx_EndScene();
+    for (int i = 0; i < kPictures; ++i) {
+        const int x = 4 + 5 * i, y = 20;
+        if (i == 5)
+            EXPECT_TRUE(Near(At(x, y), {0, 0, 0, 255})) << "the target's own texture draws nothing";
+        else
+            EXPECT_TRUE(Near(At(x, y), colours[i < 5 ? i : i - 1])) << "picture of part " << i;
+    }
+    for (HTARGET source : sources)
+        engine->Target_Free(source);
+}
