@@ -31,7 +31,7 @@ echo "== soak: the sanitizer build driven at random for ${SOAK_SECONDS:-120} s"
 scripts/soak.sh "${SOAK_SECONDS:-120}" build-sanitize
 
 echo "== fuzzing the font reader, the composition code reader, the picture decoder and pack reading"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVORNALY_FUZZ=ON -DVORNALY_BENCH=OFF >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVORNALY_TESTS=ON -DVORNALY_FUZZ=ON -DVORNALY_BENCH=OFF >/dev/null
 cmake --build build-fuzz --target font_fuzz code_fuzz picture_fuzz pack_fuzz -j"$jobs"
 # Four targets, 40 s each by default: under 3 minutes together.
 for target in font:corpus code:code-corpus picture:picture-corpus pack:pack-corpus; do
