@@ -9,10 +9,18 @@
 #include "platform/DataFolder.h"
 #include "platform/FramePacer.h"
 #include "platform/GlCanvas.h"
+#include "platform/ImageDecoder.h"
 #include "platform/ResourcePacks.h"
 #include "platform/SdlInput.h"
 #include "platform/SdlWindow.h"
 #include "platform/SoundBank.h"
+
+namespace {
+
+// The window's icon, among the program's files in the working or the data folder.
+constexpr const char* kWindowIcon = "vornaly-icon.png";
+
+} // namespace
 
 Engine* CreateSdlEngine()
 {
@@ -52,6 +60,10 @@ bool SdlEngine::System_Initiate()
 {
     if (window->Handle())
         return true;
+    std::vector<uint8_t> iconFile;
+    ImageDecoder::Image icon;
+    if (packs->Load(kWindowIcon, &iconFile) && ImageDecoder::Decode(iconFile, &icon))
+        window->SetIcon(icon.rgba, icon.width, icon.height);
     std::string error;
     if (!window->Open(&error))
         return Fail(error);
