@@ -55,16 +55,23 @@ if [ -n "$strays" ]; then
     failed=$((failed + 1))
 fi
 
-# The manual pages list every option of their program's --help.
+# The manual pages give every option and key that their program's --help lists a paragraph
+# of its own: the help's first column is a tag of the page as man shows it.
 for program in vornaly vornaly-render; do
-    page=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./usr/share/man/man1/$program.1.gz" | gzip -dc)
-    options=$("$build/run/$program" --help | grep -oE '^  (-h, )?--[a-z-]+' | grep -oE -- '--[a-z-]+')
-    for option in $options; do
-        if ! grep -qF -- "${option//-/\\-}" <<<"$page"; then
-            echo "FAILED: the manual page of $program lacks $option"
+    dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./usr/share/man/man1/$program.1.gz" >"$out/$program.1.gz"
+    page=$(LC_ALL=C MANWIDTH=200 man -l "$out/$program.1.gz" 2>/dev/null)
+    labels=$("$build/run/$program" --help | sed -n 's/^  \(.*[^ ]\)  .*/\1/p' | sed 's/  .*//')
+    [ -n "$page" ] && [ -n "$labels" ] || {
+        echo "FAILED: no manual page or no help for $program"
+        failed=$((failed + 1))
+    }
+    while IFS= read -r label; do
+        pattern=$(sed 's/[][\.|$*+?(){}^]/\\&/g' <<<"$label")
+        if ! grep -qE "^       $pattern( +|$)" <<<"$page"; then
+            echo "FAILED: the manual page of $program lacks $label"
             failed=$((failed + 1))
         fi
-    done
+    done <<<"$labels"
 done
 
 # lintian's verdict: informational tags are fine, errors and warnings are not.
