@@ -167,7 +167,7 @@ TEST(ComposeOptions, HelpAndVersionAreReadAndComposeNothing)
 
 TEST(ComposeOptions, HelpGivesEveryOptionALineThatSaysWhatItDoes)
 {
-    // Each option as the help's line starts with it, and the arguments that show it is read.
+    // Each option as its line of the help begins, beside arguments that Parse takes with it.
     const std::vector<std::pair<std::string, std::vector<const char*>>> options = {
         {"--seeds T,M,P", {"--seeds", "1,2,3"}},
         {"--seed N", {"--seed", "7"}},
