@@ -16,6 +16,34 @@
 
 namespace {
 
+// One line for every option and every key of the window.
+constexpr const char* kHelp = R"(usage: vornaly [--help | --version]
+Grows pictures out of small images in a window. Takes its packs and pictures from the
+working folder when they are there, otherwise from the installed share/vornaly/.
+
+Options:
+  -h, --help          print this help and exit
+  --version           print the version and exit
+
+Keys and mouse in the window:
+  N                   new composition
+  B                   new colours
+  Tab                 next generation (once generations have 20000 parts or more)
+  A                   auto mode on: the view fits itself to the picture
+  Space               redraw
+  I                   show the number of parts and the code of the picture
+  Ctrl+C              copy the code of the picture to the clipboard
+  Ctrl+V              show the picture whose code is on the clipboard
+  S                   save the picture as PNG into $XDG_PICTURES_DIR/Vornaly (else ~/Pictures/Vornaly)
+  Backspace or Left   back to the picture before (the last 100 compositions and colourings)
+  Right               forward again
+  X                   exit
+  left button held    title and key help
+  wheel               zoom
+  Ctrl+wheel          larger or smaller parts
+  right button drag   move the picture
+)";
+
 // Every failure before the frame loop shows one box and goes straight to shutdown.
 void ShowError(const char* text, int style)
 {
@@ -95,6 +123,35 @@ bool StartUp()
 }
 
 } // namespace
+
+const char* ProgramVersion()
+{
+    return VORNALY_VERSION;
+}
+
+std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
+{
+    bool help = false, version = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            help = true;
+        } else if (argument == "--version") {
+            version = true;
+        } else {
+            std::fprintf(err, "vornaly: unknown %s '%s'; vornaly --help lists the options\n",
+                         argument.starts_with('-') ? "option" : "argument", argument.c_str());
+            return 2;
+        }
+    }
+    if (help)
+        std::fputs(kHelp, out);
+    else if (version)
+        std::fprintf(out, "vornaly %s\n", ProgramVersion());
+    else
+        return std::nullopt;
+    return 0;
+}
 
 int RunProgram()
 {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "app/Startup.h"
+
 namespace {
 
 // A whole decimal number within [low, high], nothing before or after it.
@@ -29,7 +31,29 @@ const char* ComposeOptions::Usage()
            "                      [--code CODE] [--json FILE|-] [--parts] [--out FILE.png] [--size WxH]\n"
            "                      [--animate FILE.webp] [--frames DIR] [--renderer cpu|gl]\n"
            "       vornaly-render --count N --out DIR [--seed N] [--generations G] [--size WxH]\n"
-           "                      [--renderer cpu|gl]\n";
+           "                      [--renderer cpu|gl]\n"
+           "Composes a Vornaly picture without a window: prints its figures as JSON, or draws it.\n"
+           "\n"
+           "  --seeds T,M,P         the composition's three stream seeds, each 1..2147483647\n"
+           "  --seed N              seed of the runtime generator, 0..4294967295 (default: the time)\n"
+           "  --picture-count N     compose with N stand-in pictures instead of pix/ (no drawing)\n"
+           "  --generations G       generation steps after the first (default: grow as the window does)\n"
+           "  --code CODE           the picture of a composition code: seeds, generation, view, colours\n"
+           "  --json FILE|-         write the figures as JSON into FILE or to standard output (-)\n"
+           "  --parts               add every part of the last generation to the JSON\n"
+           "  --out FILE.png|DIR    draw the picture into a PNG; with --count the folder for the pictures\n"
+           "  --size WxH            the picture's size, each side 1..16384 (default 960x960)\n"
+           "  --animate FILE.webp   draw the growth as an animated WebP, one frame per generation\n"
+           "  --frames DIR          write the frames of the growth as DIR/frame-001.png ...\n"
+           "  --count N             make and draw N random compositions, 1..10000, into --out DIR\n"
+           "  --renderer cpu|gl     draw on the processor (default) or through the window's GL renderer\n"
+           "  -h, --help            print this help and exit\n"
+           "  --version             print the version and exit\n";
+}
+
+std::string ComposeOptions::VersionText()
+{
+    return std::string("vornaly-render ") + ProgramVersion() + "\n";
 }
 
 bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error)
@@ -44,12 +68,16 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
             showHelp = true;
             continue;
         }
+        if (option == "--version") {
+            showVersion = true;
+            continue;
+        }
         bool takesValue = option == "--seeds" || option == "--seed" || option == "--picture-count" ||
                           option == "--generations" || option == "--json" || option == "--out" || option == "--size" ||
                           option == "--code" || option == "--animate" || option == "--frames" || option == "--count" ||
                           option == "--renderer";
         if (!takesValue) {
-            *error = "unknown option '" + option + "'";
+            *error = "unknown option '" + option + "'; vornaly-render --help lists the options";
             return false;
         }
         if (i + 1 >= argc) {

@@ -46,7 +46,9 @@ public:
     bool writeParts = false;
     // Draws through the engine's GL renderer, as the window does, instead of on the processor.
     bool glRenderer = false;
+    // --help (-h) and --version: answered on standard output, nothing is composed.
     bool showHelp = false;
+    bool showVersion = false;
 
     static constexpr int32_t maxSide = 16384;
     static constexpr int32_t maxFrameSide = 2048;
@@ -58,5 +60,8 @@ public:
     // Reads argv[1..argc-1]. On a bad argument returns false with a one-line message.
     [[nodiscard]] bool Parse(int argc, const char* const* argv, std::string* error);
 
+    // The help of --help: the usage and one line for every option.
     static const char* Usage();
+    // What --version prints: the program's name and the build's version.
+    static std::string VersionText();
 };

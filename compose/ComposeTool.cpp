@@ -278,8 +278,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
         return 2;
     }
-    if (options.showHelp) {
-        std::fputs(ComposeOptions::Usage(), stdout);
+    if (options.showHelp || options.showVersion) {
+        std::fputs(options.showHelp ? ComposeOptions::Usage() : ComposeOptions::VersionText().c_str(), stdout);
         return 0;
     }
     uint32_t runtimeSeed = options.haveRuntimeSeed ? options.runtimeSeed : static_cast<uint32_t>(std::time(nullptr));

@@ -1,8 +1,25 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or the folder given as $1 with extra CMake options after it).
+# Configures and builds with one of the presets of CMakePresets.json:
+#   scripts/build.sh [PRESET] [FOLDER] [CMAKE_OPTIONS...]
+# PRESET is release (the default: the programs and their resources alone, in build/), dev
+# (with the tests and benchmarks), ci (dev with warnings as errors), clang, sanitize or
+# fuzz. FOLDER, when given, replaces the preset's folder; CMake options after it win over
+# the preset's, e.g. scripts/build.sh release build -DVORNALY_TESTS=ON
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=${1:-build}
-shift || true
-cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+preset=release
+if [ $# -gt 0 ] && grep -q "\"name\": \"$1\"" CMakePresets.json; then
+    preset=$1
+    shift
+fi
+folder=
+if [ $# -gt 0 ] && [ "${1:0:1}" != - ]; then
+    folder=$1
+    shift
+fi
+cmake --preset "$preset" ${folder:+-B "$folder"} "$@" >/dev/null
+if [ -n "$folder" ]; then
+    cmake --build "$folder" -j"$(nproc)"
+else
+    cmake --build --preset "$preset" -j"$(nproc)"
+fi

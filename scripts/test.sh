@@ -16,24 +16,27 @@ jobs=$(nproc)
 echo "== formatting and layers"
 scripts/check-format.sh
 python3 scripts/check-layers.py
-echo "== build"
-scripts/build.sh build -DVORNALY_TESTS=ON -DVORNALY_BENCH=ON
+echo "== build: the programs, tests and benchmarks, warnings as errors"
+scripts/build.sh ci
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs" | tee build/ctest.log
 
+echo "== clang build, warnings as errors, and the quick tests"
+scripts/build.sh clang
+ctest --test-dir build-clang --output-on-failure -j"$jobs" -L unit | tee build-clang/ctest.log
+
 echo "== sanitizer build"
-scripts/build.sh build-sanitize -DVORNALY_SANITIZE=ON -DVORNALY_TESTS=ON -DVORNALY_BENCH=OFF
+scripts/build.sh sanitize
 echo "== sanitizer tests"
 # Mesa's software renderer keeps allocations alive past exit; leaks are not ours to judge there.
-ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -E e2e |
+ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE e2e |
     tee build-sanitize/ctest.log
 
 echo "== soak: the sanitizer build driven at random for ${SOAK_SECONDS:-120} s"
 scripts/soak.sh "${SOAK_SECONDS:-120}" build-sanitize
 
 echo "== fuzzing the font reader, the composition code reader, the picture decoder and pack reading"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVORNALY_FUZZ=ON -DVORNALY_BENCH=OFF >/dev/null
-cmake --build build-fuzz --target font_fuzz code_fuzz picture_fuzz pack_fuzz -j"$jobs"
+scripts/build.sh fuzz
 # Four targets, 40 s each by default: under 3 minutes together.
 for target in font:corpus code:code-corpus picture:picture-corpus pack:pack-corpus; do
     name=${target%%:*}
@@ -47,9 +50,9 @@ for target in font:corpus code:code-corpus picture:picture-corpus pack:pack-corp
     tail -n 1 build-fuzz/"$name"-fuzz.log
 done
 
-# Both test runs, summed: every test passed, or set -e would have stopped us above.
+# The test runs, summed: every test passed, or set -e would have stopped us above.
 total=0
-for log in build/ctest.log build-sanitize/ctest.log; do
+for log in build/ctest.log build-clang/ctest.log build-sanitize/ctest.log; do
     total=$((total + $(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log")))
 done
 echo "tests: $total passed, 0 failed"

@@ -9,10 +9,18 @@
 #include "engine/files/DataFolder.h"
 #include "engine/sdl/FramePacer.h"
 #include "engine/sdl/GlCanvas.h"
+#include "engine/files/ImageDecoder.h"
 #include "engine/files/ResourcePacks.h"
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/SoundBank.h"
+
+namespace {
+
+// The window's icon, among the program's files in the working or the data folder.
+constexpr const char* kWindowIcon = "vornaly-icon.png";
+
+} // namespace
 
 Engine* CreateSdlEngine()
 {
@@ -52,6 +60,10 @@ bool SdlEngine::System_Initiate()
 {
     if (window->Handle())
         return true;
+    std::vector<uint8_t> iconFile;
+    ImageDecoder::Image icon;
+    if (packs->Load(kWindowIcon, &iconFile) && ImageDecoder::Decode(iconFile, &icon))
+        window->SetIcon(icon.rgba, icon.width, icon.height);
     std::string error;
     if (!window->Open(&error))
         return Fail(error);

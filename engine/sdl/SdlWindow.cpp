@@ -39,6 +39,29 @@ void SdlWindow::SetTitle(const char* newTitle)
         SDL_SetWindowTitle(window, title.c_str());
 }
 
+void SdlWindow::SetIcon(const std::vector<uint8_t>& rgba, int newWidth, int newHeight)
+{
+    if (newWidth <= 0 || newHeight <= 0 ||
+        rgba.size() != static_cast<size_t>(newWidth) * static_cast<size_t>(newHeight) * 4)
+        return;
+    iconPixels = rgba;
+    iconWidth = newWidth;
+    iconHeight = newHeight;
+    ShowIcon();
+}
+
+void SdlWindow::ShowIcon()
+{
+    if (!window || iconPixels.empty())
+        return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(iconPixels.data(), iconWidth, iconHeight, 32,
+                                                              iconWidth * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface)
+        return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
 void SdlWindow::SetWidth(int newWidth)
 {
     width = newWidth;
@@ -58,8 +81,12 @@ bool SdlWindow::OpenVideo()
 {
     if (!videoOpen && !HasDisplay())
         return false;
-    if (!videoOpen)
+    if (!videoOpen) {
+        // SDL reads the class when its video system starts, and keeps it for every window.
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", kClassName, 0);
+        SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kClassName, 0);
         videoOpen = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    }
     return videoOpen;
 }
 
@@ -96,6 +123,7 @@ bool SdlWindow::Open(std::string* error)
         *error = std::string("Can't create the window: ") + SDL_GetError();
         return false;
     }
+    ShowIcon();
     return true;
 }
 

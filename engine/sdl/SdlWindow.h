@@ -2,15 +2,22 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
 // The program's window and its OpenGL 3.3 core context on SDL2's video system, and
 // the window system's services: message boxes and the desktop's size. The title,
-// size and mode are taken when the window opens; the title also renames an open
-// window. Closing leaves SDL's video system open for the next window.
+// size and mode are taken when the window opens; the title and the icon also change
+// an open window. Closing leaves SDL's video system open for the next window.
+//
+// The window's class (X11's WM_CLASS, Wayland's app id) is the desktop entry's id,
+// kClassName, so that docks and task bars match the window to its menu entry and
+// icon; SDL_VIDEO_X11_WMCLASS or SDL_VIDEO_WAYLAND_WMCLASS set by the user win.
 class SdlWindow {
 public:
+    static constexpr const char* kClassName = "art.vornaly.Vornaly";
+
     SdlWindow() = default;
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
@@ -21,6 +28,9 @@ public:
     void SetHeight(int height);
     // Windowed at the set size, or full screen at the desktop's size.
     void SetWindowed(bool windowed);
+    // The window's icon: width x height pixels of 8-bit RGBA, straight alpha, rows
+    // from the top. Ignored unless the pixels fill the size exactly.
+    void SetIcon(const std::vector<uint8_t>& rgba, int width, int height);
 
     // Starts SDL's video and event systems once; false while they cannot start. Without
     // a display named (DISPLAY, WAYLAND_DISPLAY) and no driver chosen (SDL_VIDEODRIVER)
@@ -53,7 +63,12 @@ public:
     void DesktopSize(int* width, int* height);
 
 private:
+    // Hands the icon, if any, to the open window.
+    void ShowIcon();
+
     std::string title = "Vornaly";
+    std::vector<uint8_t> iconPixels;
+    int iconWidth = 0, iconHeight = 0;
     int width = 800, height = 600;
     bool windowed = true;
 

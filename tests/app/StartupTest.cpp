@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -219,4 +221,83 @@ TEST_F(StartupTest, FailuresShowOneMessageAndShutDown)
         ResetProgram();
         EXPECT_EQ(local.RefCount(), 0);
     }
+}
+
+namespace {
+
+// What AnswerCommandLine printed on its two streams, and what it returned.
+struct Answer {
+    std::optional<int> exitCode;
+    std::string out, err;
+};
+
+std::string Contents(std::FILE* file)
+{
+    std::string text;
+    std::rewind(file);
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        text += static_cast<char>(c);
+    std::fclose(file);
+    return text;
+}
+
+Answer AnswerFor(std::vector<const char*> args)
+{
+    args.insert(args.begin(), "vornaly");
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    Answer answer;
+    answer.exitCode = AnswerCommandLine(static_cast<int>(args.size()), args.data(), out, err);
+    answer.out = Contents(out);
+    answer.err = Contents(err);
+    return answer;
+}
+
+} // namespace
+
+TEST(CommandLine, NoArgumentsRunTheProgram)
+{
+    Answer answer = AnswerFor({});
+    EXPECT_FALSE(answer.exitCode.has_value());
+    EXPECT_EQ(answer.out, "");
+    EXPECT_EQ(answer.err, "");
+}
+
+TEST(CommandLine, VersionPrintsTheBuildsVersionAndEnds)
+{
+    Answer answer = AnswerFor({"--version"});
+    EXPECT_EQ(answer.exitCode, 0);
+    EXPECT_EQ(answer.out, std::string("vornaly ") + EXPECTED_VERSION + "\n");
+    EXPECT_EQ(std::string(ProgramVersion()), EXPECTED_VERSION);
+    EXPECT_EQ(answer.err, "");
+}
+
+TEST(CommandLine, HelpGivesEveryOptionAndKeyALineAndEnds)
+{
+    const char* const lines[] = {"-h, --help ", "--version ",  "N ",
+                                 "B ",          "Tab ",        "A ",
+                                 "Space ",      "I ",          "Ctrl+C ",
+                                 "Ctrl+V ",     "S ",          "Backspace or Left ",
+                                 "Right ",      "X ",          "left button held ",
+                                 "wheel ",      "Ctrl+wheel ", "right button drag "};
+    for (const char* flag : {"--help", "-h"}) {
+        Answer answer = AnswerFor({flag});
+        EXPECT_EQ(answer.exitCode, 0) << flag;
+        EXPECT_EQ(answer.err, "") << flag;
+        for (const char* line : lines)
+            EXPECT_NE(answer.out.find(std::string("\n  ") + line), std::string::npos) << flag << " lacks " << line;
+    }
+}
+
+TEST(CommandLine, AnythingElseIsRefusedOnStandardError)
+{
+    for (const char* argument : {"--frobnicate", "-x", "picture.png", "--help=all"}) {
+        Answer answer = AnswerFor({argument});
+        EXPECT_EQ(answer.exitCode, 2) << argument;
+        EXPECT_EQ(answer.out, "") << argument;
+        EXPECT_NE(answer.err.find(std::string("'") + argument + "'"), std::string::npos) << answer.err;
+        EXPECT_NE(answer.err.find("vornaly --help"), std::string::npos) << answer.err;
+    }
+    // An unknown argument is refused even beside one that would be answered.
+    EXPECT_EQ(AnswerFor({"--version", "--frobnicate"}).exitCode, 2);
 }

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Startup.h"
 #include "compose/ComposeOptions.h"
 
 namespace {
@@ -149,4 +150,61 @@ TEST(ComposeOptions, RefusesBadArgumentsWithAMessage)
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(error.find('\n'), std::string::npos);
     }
+}
+
+TEST(ComposeOptions, HelpAndVersionAreReadAndComposeNothing)
+{
+    for (const char* flag : {"--help", "-h", "--version"}) {
+        ComposeOptions o;
+        std::string error;
+        ASSERT_TRUE(Parse({flag}, &o, &error)) << flag << ": " << error;
+        EXPECT_EQ(o.showHelp, std::string(flag) != "--version") << flag;
+        EXPECT_EQ(o.showVersion, std::string(flag) == "--version") << flag;
+        EXPECT_FALSE(o.Draws()) << flag;
+    }
+    EXPECT_EQ(ComposeOptions::VersionText(), std::string("vornaly-render ") + ProgramVersion() + "\n");
+}
+
+TEST(ComposeOptions, HelpGivesEveryOptionALineThatSaysWhatItDoes)
+{
+    // Each option as its line of the help begins, beside arguments that Parse takes with it.
+    const std::vector<std::pair<std::string, std::vector<const char*>>> options = {
+        {"--seeds T,M,P", {"--seeds", "1,2,3"}},
+        {"--seed N", {"--seed", "7"}},
+        {"--picture-count N", {"--picture-count", "3"}},
+        {"--generations G", {"--generations", "2"}},
+        {"--code CODE",
+         {"--code", "VN1-8RFE2ZE-N1TZN00-8CK9FCA-10ZXWWK-85DRK0F-A030000-0000004-0KW0000-000007Z-R000000-000004R"}},
+        {"--json FILE|-", {"--json", "-"}},
+        {"--parts", {"--parts"}},
+        {"--out FILE.png|DIR", {"--out", "a.png"}},
+        {"--size WxH", {"--size", "10x20"}},
+        {"--animate FILE.webp", {"--animate", "a.webp"}},
+        {"--frames DIR", {"--frames", "f"}},
+        {"--count N", {"--count", "2", "--out", "d"}},
+        {"--renderer cpu|gl", {"--renderer", "gl"}},
+        {"-h, --help", {"-h"}},
+        {"--version", {"--version"}},
+    };
+    std::string help = ComposeOptions::Usage();
+    for (const auto& [line, args] : options) {
+        ComposeOptions o;
+        std::string error;
+        EXPECT_TRUE(Parse(args, &o, &error)) << line << ": " << error;
+        size_t at = help.find("\n  " + line + "  ");
+        ASSERT_NE(at, std::string::npos) << "no line of its own for " << line;
+        size_t end = help.find('\n', at + 1);
+        std::string description = help.substr(at + 3 + line.size(), end - at - 3 - line.size());
+        description.erase(0, description.find_first_not_of(' '));
+        EXPECT_GE(description.size(), 10u) << line << " is not explained";
+    }
+}
+
+TEST(ComposeOptions, AnUnknownOptionIsNamedWithWhereToLook)
+{
+    ComposeOptions o;
+    std::string error;
+    EXPECT_FALSE(Parse({"--verison"}, &o, &error));
+    EXPECT_NE(error.find("'--verison'"), std::string::npos) << error;
+    EXPECT_NE(error.find("--help"), std::string::npos) << error;
 }
