@@ -231,8 +231,12 @@ bool CheckOutputs(const ComposeOptions& options, std::string& error)
             }
         }
         const std::string& frames = options.framesDir;
-        if (!frames.empty() && (FileReplacement::SameFile(path, frames) || IsFrameFile(path, frames))) {
-            error = option + " names '" + path + "', which --frames '" + frames + "' writes: each needs one of its own";
+        if (!frames.empty() && FileReplacement::SameFile(path, frames)) {
+            error = option + " and --frames name the same path '" + path + "': each needs one of its own";
+            return false;
+        }
+        if (!frames.empty() && IsFrameFile(path, frames)) {
+            error = option + " names '" + path + "', a frame that --frames '" + frames + "' writes";
             return false;
         }
     }

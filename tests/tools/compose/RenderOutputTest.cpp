@@ -134,8 +134,10 @@ TEST(RenderOutput, RefusesWhatIsNoFileAndOneFileForTwoOutputs)
         {"--json " + f + "new.png --out " + f + "../" + folder.filename().string() + "/./new.png",
          "--out and --json name the same file"},
         {"--out " + f + "picture.png --animate " + f + "link.webp", "--out and --animate name the same file"},
-        {"--out " + f + "frames/frame-002.png --frames " + f + "frames", "--out names"},
-        {"--json " + f + "new.json --out " + f + "new.png --frames " + f + "new.json", "--json names"},
+        {"--out " + f + "frames/frame-002.png --frames " + f + "frames",
+         "--out names '" + f + "frames/frame-002.png', a frame"},
+        {"--json " + f + "new.json --out " + f + "new.png --frames " + f + "new.json",
+         "--json and --frames name the same path"},
     };
     for (const Case& c : cases) {
         Result r = RunTool(seeds + c.args, true);
