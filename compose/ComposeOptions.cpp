@@ -1,5 +1,6 @@
 #include "compose/ComposeOptions.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,19 @@ bool ReadNumber(const std::string& text, long long low, long long high, long lon
     if (errno != 0 || *end != '\0' || v < low || v > high)
         return false;
     *value = v;
+    return true;
+}
+
+// The name ends in `extension`, in any case.
+bool HasExtension(const std::string& name, const std::string& extension)
+{
+    if (name.size() <= extension.size())
+        return false;
+    for (size_t i = 0; i < extension.size(); ++i) {
+        char c = name[name.size() - extension.size() + i];
+        if (std::tolower(static_cast<unsigned char>(c)) != extension[i])
+            return false;
+    }
     return true;
 }
 
@@ -199,6 +213,30 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
             *error = "--count needs --out DIR, the folder for its pictures";
             return false;
         }
+    }
+    // Only the JSON goes to standard output; a picture, an animation or frames go to
+    // files of the format that their names say.
+    const struct {
+        const char* option;
+        const std::string& path;
+        const char* what;
+    } written[] = {{"--out", outPath, count > 0 ? "into a folder" : "a file"},
+                   {"--animate", animatePath, "a file"},
+                   {"--frames", framesDir, "into a folder"}};
+    for (const auto& [option, path, what] : written) {
+        if (path == "-") {
+            *error =
+                std::string(option) + " writes " + what + ", not to standard output: give it a name instead of '-'";
+            return false;
+        }
+    }
+    if (count == 0 && !outPath.empty() && !HasExtension(outPath, ".png")) {
+        *error = "--out writes PNG only: its file name must end in .png, not '" + outPath + "'";
+        return false;
+    }
+    if (!animatePath.empty() && !HasExtension(animatePath, ".webp")) {
+        *error = "--animate writes an animated WebP: its file name must end in .webp, not '" + animatePath + "'";
+        return false;
     }
     // Stand-in pictures have nothing to draw with.
     if (havePictureCount && Draws()) {

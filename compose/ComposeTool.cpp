@@ -27,6 +27,7 @@
 #include "compose/ComposeEngine.h"
 #include "compose/ComposeOptions.h"
 #include "compose/Composition.h"
+#include "compose/FileReplacement.h"
 #include "compose/PictureRenderer.h"
 #include "compose/PngRowWriter.h"
 #include "compose/ProgressBar.h"
@@ -177,6 +178,71 @@ bool Draw(const ComposeOptions& options, int32_t composedPictures, std::optional
     return true;
 }
 
+// Standard output took every line written to it; false with `error` naming the cause
+// (a full disk, say), which would otherwise lose the codes without a word.
+bool StandardOutputWritten(std::string& error)
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    error = std::string("can't write to standard output: ") + std::strerror(errno);
+    return false;
+}
+
+// `path` is a file that --frames writes into `folder`: frame-001.png ...
+bool IsFrameFile(const std::string& path, const std::string& folder)
+{
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string number = name.size() > 10 ? name.substr(6, name.size() - 10) : "";
+    return name.starts_with("frame-") && name.ends_with(".png") && number.size() >= 3 &&
+           number.find_first_not_of("0123456789") == std::string::npos &&
+           FileReplacement::SameFile(slash == std::string::npos ? "."
+                                     : slash == 0               ? "/"
+                                                                : path.substr(0, slash),
+                                     folder);
+}
+
+// Refuses, before any work, an output file that FileReplacement would not replace and
+// one file named for two outputs, of which the later would silently take the place of
+// the earlier.
+bool CheckOutputs(const ComposeOptions& options, std::string& error)
+{
+    if (options.count > 0)
+        return true;
+    std::vector<std::pair<std::string, std::string>> files;
+    if (!options.outPath.empty())
+        files.emplace_back("--out", options.outPath);
+    if (!options.animatePath.empty())
+        files.emplace_back("--animate", options.animatePath);
+    if (options.haveJson && options.jsonPath != "-")
+        files.emplace_back("--json", options.jsonPath);
+    std::string target;
+    for (const auto& [option, path] : files) {
+        if (!FileReplacement::Target(path, target, error))
+            return false;
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        const auto& [option, path] = files[i];
+        for (size_t j = i + 1; j < files.size(); ++j) {
+            if (FileReplacement::SameFile(path, files[j].second)) {
+                error = option + " and " + files[j].first + " name the same file '" + files[j].second +
+                        "': each needs one of its own";
+                return false;
+            }
+        }
+        const std::string& frames = options.framesDir;
+        if (!frames.empty() && FileReplacement::SameFile(path, frames)) {
+            error = option + " and --frames name the same path '" + path + "': each needs one of its own";
+            return false;
+        }
+        if (!frames.empty() && IsFrameFile(path, frames)) {
+            error = option + " names '" + path + "', a frame that --frames '" + frames + "' writes";
+            return false;
+        }
+    }
+    return true;
+}
+
 // Where a picture of a batch goes: DIR/CODE.png, or, when a file has that name already,
 // DIR/CODE_2.png, DIR/CODE_3.png ... ('_' is no character of a code).
 std::string FreePath(const std::string& folder, const std::string& code)
@@ -255,7 +321,12 @@ int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
             }
             bar.Clear();
             std::printf("%s %s\n", text.c_str(), path.c_str());
-            std::fflush(stdout);
+            // A line lost is a picture that no one hears of: the batch stops.
+            if (!StandardOutputWritten(error)) {
+                report(error);
+                ++failed;
+                break;
+            }
             // The picture is written, but not grown as far as asked.
             if (composition.outOfMemory) {
                 report("growth stopped: not enough memory for the next generation");
@@ -271,6 +342,8 @@ int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
 
 int main(int argc, char** argv)
 {
+    // First, before the engine: SDL leaves alone the signals that have a handler.
+    FileReplacement::RemoveOnSignals();
     gfxSetFactory(CreateSdlEngine);
     ComposeOptions options;
     std::string error;
@@ -285,11 +358,18 @@ int main(int argc, char** argv)
     uint32_t runtimeSeed = options.haveRuntimeSeed ? options.runtimeSeed : static_cast<uint32_t>(std::time(nullptr));
     if (options.count > 0)
         return DrawBatch(options, runtimeSeed);
+    if (!CheckOutputs(options, error)) {
+        std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
+        return 2;
+    }
     bool writeJson = options.haveJson || !options.Draws();
     bool toStdout = options.jsonPath == "-";
-    FILE* out = !writeJson ? nullptr : toStdout ? stdout : std::fopen(options.jsonPath.c_str(), "w");
+    // Opened now, so that a folder that cannot be written fails before the work; it
+    // takes the place of the file there only once complete.
+    FileReplacement jsonFile;
+    FILE* out = !writeJson ? nullptr : toStdout ? stdout : jsonFile.Open(options.jsonPath, error);
     if (writeJson && !out) {
-        std::fprintf(stderr, "vornaly-render: cannot write '%s'\n", options.jsonPath.c_str());
+        std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
         return 2;
     }
     if (options.haveCode) {
@@ -320,11 +400,10 @@ int main(int argc, char** argv)
     bool drawn = !options.Draws() || Draw(options, composition.pictureCount, code, drawError);
     std::string codeText = code ? code->Text() : "";
     bool written = true;
+    std::string writeError;
     if (writeJson) {
         composition.WriteJson(out, options.writeParts, codeText);
-        written = std::fflush(out) == 0 && !std::ferror(out);
-        if (!toStdout)
-            written = std::fclose(out) == 0 && written;
+        written = toStdout || jsonFile.Commit(writeError);
     }
     ResetFractalGlobals();
     if (!drawn) {
@@ -335,8 +414,8 @@ int main(int argc, char** argv)
     if (!codeText.empty() && !(writeJson && toStdout))
         std::printf("code: %s\n", codeText.c_str());
 
-    if (!written) {
-        std::fprintf(stderr, "vornaly-render: writing '%s' failed\n", options.jsonPath.c_str());
+    if (!written || !StandardOutputWritten(writeError)) {
+        std::fprintf(stderr, "vornaly-render: %s\n", writeError.c_str());
         return 1;
     }
     if (composition.outOfMemory) {

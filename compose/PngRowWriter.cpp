@@ -51,7 +51,8 @@ bool PngRowWriter::Open(const std::string& path, uint32_t width, uint32_t height
         result =
             spng_encode_image(context.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
     if (result != 0) {
-        error = Failure("can't write '" + path + "'", result);
+        if (!file.WriteFailed(error))
+            error = Failure("can't write '" + path + "'", result);
         return false;
     }
     rowBytes = width * 4;
@@ -70,7 +71,9 @@ bool PngRowWriter::WriteRows(const uint8_t* rows, uint32_t count, std::string& e
         --rowsLeft;
         // The last row finishes the image and reports the end of it.
         if (result != 0 && !(rowsLeft == 0 && result == SPNG_EOI)) {
-            error = Failure("the PNG could not be encoded", result);
+            // libspng names a failed write of the file only "stream error".
+            if (!file.WriteFailed(error))
+                error = Failure("the PNG could not be encoded", result);
             return false;
         }
     }

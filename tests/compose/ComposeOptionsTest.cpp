@@ -208,3 +208,42 @@ TEST(ComposeOptions, AnUnknownOptionIsNamedWithWhereToLook)
     EXPECT_NE(error.find("'--verison'"), std::string::npos) << error;
     EXPECT_NE(error.find("--help"), std::string::npos) << error;
 }
+
+// A picture goes into a file named for its format, in any case; standard output is only
+// for the JSON, and a batch's --out is a folder, which needs no extension.
+TEST(ComposeOptions, OutputNamesMustSayTheFormatThatIsWritten)
+{
+    struct Case {
+        std::vector<const char*> args;
+        bool accepted;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"--out", "picture.png"}, true, ""},
+        {{"--out", "PICTURE.PNG"}, true, ""},
+        {{"--out", "picture.Png"}, true, ""},
+        {{"--animate", "growth.WebP"}, true, ""},
+        {{"--count", "2", "--out", "folder"}, true, ""},
+        {{"--count", "2", "--out", "folder.jpg"}, true, ""},
+        {{"--out", "picture.jpg"}, false, "picture.jpg"},
+        {{"--out", "picture.webp"}, false, ".png"},
+        {{"--out", "picture"}, false, ".png"},
+        {{"--out", ".png.txt"}, false, ".png"},
+        {{"--animate", "growth.gif"}, false, ".webp"},
+        {{"--animate", "growth.png"}, false, ".webp"},
+        {{"--out", "-"}, false, "standard output"},
+        {{"--animate", "-"}, false, "standard output"},
+        {{"--frames", "-"}, false, "standard output"},
+        {{"--count", "2", "--out", "-"}, false, "standard output"},
+    };
+    for (const Case& c : cases) {
+        ComposeOptions o;
+        std::string error;
+        std::string args;
+        for (const char* arg : c.args)
+            args += std::string(arg) + " ";
+        EXPECT_EQ(Parse(c.args, &o, &error), c.accepted) << args << error;
+        EXPECT_NE(error.find(c.said), std::string::npos) << args << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << args << error;
+    }
+}

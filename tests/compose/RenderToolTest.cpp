@@ -317,13 +317,14 @@ TEST(RenderTool, CountDrawsCompositionsIntoFilesNamedAfterTheirCodes)
     }
 }
 
-// Pictures that cannot be written (a file size limit of a few hundred bytes) are each
-// named on a line of their own; the batch goes on to the end and fails.
+// Pictures that cannot be written (a file size limit of 2 KB; the pictures take 5 KB
+// and more) are each named on a line of their own; the batch goes on to the end and
+// fails. The limit holds for the file of standard error too, which the lines must fit.
 TEST(RenderTool, CountNamesEachPictureThatFailsAndGoesOn)
 {
     const std::string folder = TestFile("_limited");
     Result r = RunTool("--count 2 --seed 5 --generations 6 --size 320x320 --out " + folder, true,
-                       "trap '' XFSZ; ulimit -f 1; ");
+                       "trap '' XFSZ; ulimit -f 4; ");
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(Count(r.err, "\n"), 2u) << r.err;

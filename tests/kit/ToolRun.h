@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -35,13 +36,16 @@ inline std::string TestFile(const std::string& suffix)
 }
 
 // Drawing needs the run folder's pictures: inRunDir runs the tool there. `shellPrefix`
-// comes before the tool in the shell's command, e.g. to set a limit.
-inline Result RunTool(const std::string& args, bool inRunDir = false, const std::string& shellPrefix = "")
+// comes before the tool in the shell's command, e.g. to set a limit. Standard output
+// goes to `standardOutput` when one is given (Result::out is then empty).
+inline Result RunTool(const std::string& args, bool inRunDir = false, const std::string& shellPrefix = "",
+                      const std::string& standardOutput = "")
 {
     std::string out = TestFile(".out");
     std::string err = TestFile(".err");
+    std::remove(out.c_str());
     std::string command = std::string(inRunDir ? "cd " VORNALY_RUN_DIR " && " : "") + shellPrefix + VORNALY_RENDER +
-                          " " + args + " >" + out + " 2>" + err;
+                          " " + args + " >" + (standardOutput.empty() ? out : standardOutput) + " 2>" + err;
     int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
 }
