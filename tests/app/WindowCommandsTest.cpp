@@ -88,6 +88,35 @@ protected:
     // The code of what the window shows.
     std::string Shown() { return ShownCode(); }
 
+    // What a key press left and what it brought up.
+    struct Pressed {
+        // The code shown in the frame before the keys acted.
+        std::string left;
+        // The code shown after the frame they acted in.
+        std::string shown;
+    };
+
+    // Waits out the key delay (a generation begun by itself holds the keys back), holds
+    // the keys for three frames and lets go for twenty, as a person presses a key; the
+    // frame time runs as the engine gives it, and the picture grows and fits itself
+    // meanwhile.
+    Pressed Press(std::set<int> keys)
+    {
+        fake.keys.clear();
+        while (nextKeyTime >= frameTime)
+            RunFrame();
+        Pressed pressed{Shown(), {}};
+        fake.keys = std::move(keys);
+        RunFrame();
+        pressed.shown = Shown();
+        RunFrame();
+        RunFrame();
+        fake.keys.clear();
+        for (int i = 0; i < 20; ++i)
+            RunFrame();
+        return pressed;
+    }
+
     // The parts of this frame are drawn where the view shown puts them, not where the
     // view before had them.
     void ExpectOriginOfTheView() const
@@ -201,6 +230,77 @@ TEST_F(WindowCommands, BackspaceLeftAndRightWalkTheCompositionsAndColourings)
     EXPECT_EQ(Shown(), third);
     Frame({KEY_RIGHT});
     EXPECT_EQ(Notice(), "No picture after this one");
+}
+
+TEST_F(WindowCommands, EveryNewPictureEntersTheHistoryAndTheKeysWalkAllOfIt)
+{
+    // The fixture's frame left the picture still; from here on it grows and fits as in a run.
+    document.autoLimit = 20000;
+    document.autoMode = 1;
+    std::string error;
+    CompositionCode pasted = *CompositionCode::Read(Shown(), error);
+    pasted.seeds = {11, 12, 13};
+    pasted.zoom = 0.125;
+    fake.clipboard = pasted.Text();
+
+    // What each picture showed when the next key left it.
+    std::vector<std::string> left;
+    struct Step {
+        const char* what;
+        std::set<int> keys;
+    };
+    const Step steps[] = {
+        {"N", {KEY_N}}, {"B", {KEY_B}}, {"N", {KEY_N}}, {"Ctrl+V", {KEY_CTRL, KEY_V}}, {"B", {KEY_B}}, {"B", {KEY_B}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const Pressed pressed = Press(step.keys);
+        left.push_back(pressed.left);
+        EXPECT_NE(pressed.shown, pressed.left);
+        EXPECT_EQ(codeHistory.Position(), left.size());
+    }
+    ASSERT_EQ(codeHistory.Size(), left.size() + 1);
+
+    // Back through all of them, each as it was left; then forward, each as the walk
+    // back left it.
+    std::vector<std::string> leftGoingBack(left.size() + 1);
+    for (size_t i = left.size(); i-- > 0;) {
+        SCOPED_TRACE("back to picture " + std::to_string(i));
+        const Pressed pressed = Press({i % 2 ? KEY_BACKSPACE : KEY_LEFT});
+        leftGoingBack[i + 1] = pressed.left;
+        EXPECT_EQ(pressed.shown, left[i]);
+        EXPECT_EQ(codeHistory.Position(), i);
+    }
+    Press({KEY_BACKSPACE});
+    EXPECT_EQ(Notice(), "No picture before this one");
+    for (size_t i = 1; i < leftGoingBack.size(); ++i) {
+        SCOPED_TRACE("forward to picture " + std::to_string(i));
+        EXPECT_EQ(Press({KEY_RIGHT}).shown, leftGoingBack[i]);
+    }
+    Press({KEY_RIGHT});
+    EXPECT_EQ(Notice(), "No picture after this one");
+}
+
+TEST_F(WindowCommands, ANewPictureAfterWalkingBackDropsThePicturesAheadOfIt)
+{
+    std::vector<std::string> shown = {Shown()};
+    for (int key : {KEY_N, KEY_B, KEY_N}) {
+        Frame({key});
+        shown.push_back(Shown());
+    }
+    Frame({KEY_BACKSPACE});
+    Frame({KEY_BACKSPACE});
+    EXPECT_EQ(Shown(), shown[1]);
+    Frame({KEY_B});
+    const std::string fresh = Shown();
+    EXPECT_EQ(codeHistory.Size(), 3u);
+    Frame({KEY_RIGHT});
+    EXPECT_EQ(Notice(), "No picture after this one");
+    EXPECT_EQ(Shown(), fresh);
+    Frame({KEY_LEFT});
+    EXPECT_EQ(Shown(), shown[1]);
+    Frame({KEY_LEFT});
+    EXPECT_EQ(Shown(), shown[0]);
 }
 
 TEST_F(WindowCommands, HistoryReturnsToAPictureAsItWasLeft)
