@@ -7,7 +7,7 @@
 extern const char* const helpText;
 
 // The colour of the dark translucent panel drawn behind every overlay text.
-constexpr uint32_t overlayPanelColor = 0xB0000000;
+constexpr uint32_t overlayPanelColor = 0xC0000000;
 
 // The line under the code of the part-count overlay.
 constexpr const char* codeCopyHint = "Ctrl+C copies this code";

@@ -192,14 +192,21 @@ TEST_F(WindowCommands, AClipboardWithoutAValidCodeChangesNothingAndSaysWhy)
     std::string code = Shown();
     std::string mistyped = code;
     mistyped[10] = mistyped[10] == 'A' ? 'B' : 'A';
+    std::string error;
+    CompositionCode farOff = *CompositionCode::Read(code, error);
+    farOff.panX = 1e30;
     struct Case {
         std::string clipboard;
         std::string message;
     };
     const Case cases[] = {
-        {"", "The clipboard holds no code"},     {" \n", "The clipboard holds no code"},
-        {"hello", "This is not a Vornaly code"}, {code.substr(0, 50), "The code is incomplete"},
-        {mistyped, "The code is mistyped"},      {std::string(10000, '%'), "This is not a Vornaly code"},
+        {"", "The clipboard holds no code"},
+        {" \n", "The clipboard holds no code"},
+        {"hello", "This is not a Vornaly code"},
+        {code.substr(0, 50), "The code is incomplete"},
+        {mistyped, "The code is mistyped"},
+        {std::string(10000, '%'), "This is not a Vornaly code"},
+        {farOff.Text(), "The code has a view position of 1e+30"},
     };
     Frame({KEY_N});
     const std::string shown = Shown();
