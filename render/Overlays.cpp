@@ -96,16 +96,18 @@ void DrawPanel(float x, float top, float width, float height)
     engine->Gfx_RenderQuad(&quad);
 }
 
-// Draws a text centred on x with a one-pixel dark shadow above-left and below-right.
-// The text is drawn as it stands: a per cent sign in a file name is no format.
-void DrawShadowed(gfxFont* font, float x, float y, const char* text, uint32_t color)
+// Draws a text centred on x with a one-pixel dark shadow above-left and below-right, at
+// the font's size times `size`. The text is drawn as it stands: a per cent sign in a
+// file name is no format.
+void DrawShadowed(gfxFont* font, float x, float y, const char* text, uint32_t color, float size = 1.0f)
 {
-    font->SetScale(1.0f);
+    font->SetScale(size);
     font->SetColor(0xFF000000);
     font->Render(x + 1, y + 1, 2, text);
     font->Render(x - 1, y - 1, 2, text);
     font->SetColor(color);
     font->Render(x, y, 2, text);
+    font->SetScale(1.0f);
 }
 
 // Breaks a text into lines no wider than `width`: after a space where there is one,
@@ -144,17 +146,23 @@ void DrawOverlays()
     const float smallLine = smallFont->lineHeight;
     if (frameInput.Held(KEY_LBUTTON)) {
         float helpY = 220 * scale;
-        const float helpHeight = static_cast<float>(LineCount(helpText)) * smallLine;
+        // The help's lines shrink only in a window too low for them at the font's size.
+        const float fullHeight = static_cast<float>(LineCount(helpText)) * smallLine;
+        // The title stands 40 pixels above the help, its panel's edge 8 above the title.
+        const float highest = 40 + panelMargin;
+        const float room = bottom - panelMargin - highest;
+        const float size = fullHeight > room ? std::max(0.5f, room / fullHeight) : 1.0f;
+        const float helpHeight = fullHeight * size;
         // In a small window the help moves up, as far as it must, to end above the bottom.
-        const float overflow = helpY + helpHeight - (bottom - 8);
+        const float overflow = helpY + helpHeight - (bottom - panelMargin);
         if (overflow > 0)
-            helpY = std::max(40.0f, helpY - overflow);
+            helpY = std::max(highest, helpY - overflow);
         // The title keeps its distance from the help at any window size.
         const float titleY = helpY - 40;
-        const float width = std::max(WidestLine(smallFont, helpText), WidestLine(bigFont, productName));
+        const float width = std::max(WidestLine(smallFont, helpText) * size, WidestLine(bigFont, productName));
         DrawPanel(x0, titleY, std::min(width, windowWidth - 2 * panelMargin), helpY + helpHeight - titleY);
         DrawShadowed(bigFont, x0, titleY, productName, 0xFFFFFF20);
-        DrawShadowed(smallFont, x0, helpY, helpText, 0xFFFFFF20);
+        DrawShadowed(smallFont, x0, helpY, helpText, 0xFFFFFF20, size);
     }
     if (registry && registry->GraphicsCount() == 0 && !noPicturesText.empty()) {
         const float y = bottom * 0.5f - 20;

@@ -26,12 +26,12 @@ namespace {
 
 // A font whose every printable byte is a 4 x 8 glyph on no texture, so that each byte
 // of a drawn text is one quad.
-std::string TinyFont()
+std::string TinyFont(int height = 8)
 {
     std::string description = "[GFXFONT]\n";
     for (int code = 32; code < 127; ++code) {
         char line[64];
-        std::snprintf(line, sizeof line, "Char=%x,0,0,4,8,0,0\n", code);
+        std::snprintf(line, sizeof line, "Char=%x,0,0,4,%d,0,0\n", code, height);
         description += line;
     }
     return description;
@@ -558,6 +558,29 @@ TEST_F(RenderFrameTest, BelowWindowScaleOneTextIsDrawnAtTheFontsOwnSizeInWindowP
     // Centred in the 720-pixel window, and the help ends inside it.
     EXPECT_NEAR((left + right) * 0.5f, 360.0f, 2.0f);
     EXPECT_LE(lowest, 720.0f);
+}
+
+TEST_F(RenderFrameTest, InTheLowestWindowTheHelpShrinksToEndInsideIt)
+{
+    // Lines of 20 pixels: the help is higher than the 480 pixels of the window.
+    fake.files["tall.fnt"] = TinyFont(20);
+    delete smallFont;
+    smallFont = new gfxFont("tall.fnt");
+    windowScale = leastWindowScale;
+    fake.keys = {KEY_LBUTTON};
+    RenderFrame();
+    auto quads = fake.QuadsInto(0);
+    ASSERT_GT(quads.size(), 1u);
+    float top = 1e9f, lowest = 0;
+    for (size_t i = 1; i < quads.size(); ++i) {
+        for (const gfxVertex& v : quads[i].quad.v) {
+            top = std::min(top, v.y);
+            lowest = std::max(lowest, v.y);
+        }
+    }
+    EXPECT_GE(top, 0.0f);
+    EXPECT_LE(lowest, 480.0f);
+    ExpectEveryGlyphOnAPanel();
 }
 
 TEST_F(RenderFrameTest, WithoutPicturesTheWindowSaysWhereToPutThem)
