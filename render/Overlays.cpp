@@ -47,8 +47,6 @@ const char* const helpText = "Vornaly - grown by its makers from a handful of sm
 namespace {
 
 constexpr int maxParts = 16777216;
-// Where the code line sits under the part count.
-constexpr float codeLineGap = 20;
 // Space between a text and the edge of the panel behind it, in window pixels.
 constexpr float panelMargin = 8;
 
@@ -192,14 +190,10 @@ void DrawOverlays()
             }
             text += '\n' + code + '\n' + codeCopyHint;
         }
+        // One block: the font spaces its lines at any window scale.
         const float y = 50 * scale;
-        // The code's lines follow the count at the code line's gap, as the font spaces them.
-        const float height = static_cast<float>(LineCount(text.c_str())) * std::max(smallLine, codeLineGap);
-        DrawPanel(x0, y, WidestLine(smallFont, text.c_str()), height);
-        const size_t end = text.find('\n');
-        DrawShadowed(smallFont, x0, y, text.substr(0, end).c_str(), 0xFFFFFFFF);
-        if (end != std::string::npos)
-            DrawShadowed(smallFont, x0, (50 + codeLineGap) * scale, text.c_str() + end + 1, 0xFFFFFFFF);
+        DrawPanel(x0, y, WidestLine(smallFont, text.c_str()), static_cast<float>(LineCount(text.c_str())) * smallLine);
+        DrawShadowed(smallFont, x0, y, text.c_str(), 0xFFFFFFFF);
     }
     if (const char* notice = NoticeForThisFrame()) {
         const std::string text = WrapToWidth(smallFont, notice, windowWidth - 4 * panelMargin);

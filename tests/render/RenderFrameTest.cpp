@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <set>
 #include <string>
 
 #include "app/App.h"
@@ -558,6 +560,28 @@ TEST_F(RenderFrameTest, BelowWindowScaleOneTextIsDrawnAtTheFontsOwnSizeInWindowP
     // Centred in the 720-pixel window, and the help ends inside it.
     EXPECT_NEAR((left + right) * 0.5f, 360.0f, 2.0f);
     EXPECT_LE(lowest, 720.0f);
+}
+
+TEST_F(RenderFrameTest, BelowWindowScaleOneThePartCountsLinesStayApart)
+{
+    // Lines of 20 pixels: more than the gap between the count and the code, scaled by 0.5.
+    fake.files["tall.fnt"] = TinyFont(20);
+    delete smallFont;
+    smallFont = new gfxFont("tall.fnt");
+    FillNext(2);
+    windowScale = leastWindowScale;
+    shownCode = "VN1-ABC";
+    fake.keys = {KEY_I};
+    RenderFrame();
+    std::set<float> lines;
+    for (const auto& quad : fake.QuadsInto(0)) {
+        const bool glyph = !IsPanel(quad) && quad.quad.tex != fake.TargetTexture(renderTarget);
+        if (glyph && quad.quad.v[0].col == 0xFFFFFFFF)
+            lines.insert(quad.quad.v[0].y);
+    }
+    ASSERT_EQ(lines.size(), 3u) << "the count, the code and the hint";
+    for (auto line = std::next(lines.begin()); line != lines.end(); ++line)
+        EXPECT_GE(*line - *std::prev(line), 20.0f);
 }
 
 TEST_F(RenderFrameTest, InTheLowestWindowTheHelpShrinksToEndInsideIt)
