@@ -1,7 +1,12 @@
 #include "app/PictureSaving.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -24,17 +29,109 @@ std::string TimeStamp(std::time_t when)
     return text;
 }
 
+// The value of an environment variable that names a folder; empty when it is unset or
+// relative, which the base-directory rules say to ignore.
+std::string AbsoluteVariable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && std::filesystem::path(value).is_absolute() ? value : std::string();
+}
+
+// The pictures folder that the user-dirs.dirs file at `path` names, as desktops write
+// it: XDG_PICTURES_DIR="$HOME/Pictures" or an absolute path in double quotes, with a
+// backslash before a quote or backslash in the name. Empty when the file names none,
+// or only a relative one.
+std::string PicturesOfUserDirs(const std::filesystem::path& path, const std::string& home)
+{
+    std::ifstream file(path);
+    std::string line;
+    std::string found;
+    const std::string_view key = "XDG_PICTURES_DIR";
+    while (std::getline(file, line)) {
+        size_t at = line.find_first_not_of(" \t");
+        if (at == std::string::npos || line.compare(at, key.size(), key) != 0)
+            continue;
+        at = line.find_first_not_of(" \t", at + key.size());
+        if (at == std::string::npos || line[at] != '=')
+            continue;
+        at = line.find_first_not_of(" \t", at + 1);
+        if (at == std::string::npos || line[at] != '"')
+            continue;
+        std::string value;
+        bool closed = false;
+        for (size_t i = at + 1; i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) {
+                value += line[++i];
+            } else if (line[i] == '"') {
+                closed = true;
+                break;
+            } else {
+                value += line[i];
+            }
+        }
+        if (!closed)
+            continue;
+        const std::string_view homePrefix = "$HOME";
+        if (value.compare(0, homePrefix.size(), homePrefix) == 0 &&
+            (value.size() == homePrefix.size() || value[homePrefix.size()] == '/')) {
+            if (home.empty())
+                continue;
+            value = home + value.substr(homePrefix.size());
+        }
+        // The last line that names a folder counts, as the desktop's own reader does.
+        if (std::filesystem::path(value).is_absolute())
+            found = value;
+    }
+    return found;
+}
+
+// What keeps `folder` from taking a new file, said so that the user can mend it: a
+// link that leads nowhere, a file where a folder should be, a folder without
+// permission; `failure` is what the system said, for anything else.
+std::string FolderProblem(const std::filesystem::path& folder, const std::error_code& failure)
+{
+    namespace fs = std::filesystem;
+    fs::path at;
+    fs::path deepest;
+    for (const fs::path& step : folder) {
+        at /= step;
+        std::error_code none;
+        fs::file_status link = fs::symlink_status(at, none);
+        if (none || !fs::exists(link))
+            break;
+        fs::file_status target = fs::status(at, none);
+        if (fs::is_symlink(link) && !fs::exists(target))
+            return at.string() + " is a link to " + fs::read_symlink(at, none).string() + ", which does not exist";
+        if (!fs::is_directory(target))
+            return at.string() + " is not a folder";
+        deepest = at;
+    }
+    const bool refused = failure == std::errc::permission_denied || failure == std::errc::operation_not_permitted ||
+                         (!deepest.empty() && access(deepest.c_str(), W_OK | X_OK) != 0);
+    if (refused && !deepest.empty())
+        return "no permission to write into the folder " + deepest.string();
+    if (failure == std::errc::read_only_file_system)
+        return (deepest.empty() ? folder : deepest).string() + " is on a read-only disk";
+    return folder.string() + ": " + failure.message();
+}
+
 } // namespace
 
 std::string PicturesFolder()
 {
-    const char* pictures = std::getenv("XDG_PICTURES_DIR");
-    if (pictures && *pictures)
-        return (std::filesystem::path(pictures) / "Vornaly").string();
+    std::string pictures = AbsoluteVariable("XDG_PICTURES_DIR");
     const char* home = std::getenv("HOME");
-    if (home && *home)
-        return (std::filesystem::path(home) / "Pictures" / "Vornaly").string();
-    return {};
+    const std::string homeFolder = home ? home : "";
+    if (pictures.empty()) {
+        std::string config = AbsoluteVariable("XDG_CONFIG_HOME");
+        if (config.empty() && !homeFolder.empty())
+            config = (std::filesystem::path(homeFolder) / ".config").string();
+        if (!config.empty())
+            pictures = PicturesOfUserDirs(std::filesystem::path(config) / "user-dirs.dirs", homeFolder);
+    }
+    if (pictures.empty() && !homeFolder.empty())
+        pictures = (std::filesystem::path(homeFolder) / "Pictures").string();
+    return pictures.empty() ? std::string() : (std::filesystem::path(pictures) / "Vornaly").string();
 }
 
 std::optional<std::string> SaveTargetPicture(const std::string& folder, const std::string& code, std::time_t when,
@@ -62,7 +159,7 @@ std::optional<std::string> SaveTargetPicture(const std::string& folder, const st
     std::error_code failure;
     std::filesystem::create_directories(folder, failure);
     if (failure) {
-        error = folder + ": " + failure.message();
+        error = FolderProblem(folder, failure);
         return std::nullopt;
     }
     const std::string stem = (std::filesystem::path(folder) / ("vornaly-" + TimeStamp(when))).string();
@@ -70,11 +167,16 @@ std::optional<std::string> SaveTargetPicture(const std::string& folder, const st
         std::string path = n == 1 ? stem + ".png" : stem + "-" + std::to_string(n) + ".png";
         if (std::filesystem::exists(path, failure))
             continue;
+        errno = 0;
         if (png.WriteNew(path, error))
             return path;
+        const int reason = errno;
         // Someone else made the file between the look and the write: try the next name.
-        if (!std::filesystem::exists(path, failure))
-            return std::nullopt;
+        if (reason == EEXIST)
+            continue;
+        if (reason == EACCES || reason == EPERM || reason == EROFS)
+            error = FolderProblem(folder, std::make_error_code(static_cast<std::errc>(reason)));
+        return std::nullopt;
     }
     error = stem + ": every name up to -" + std::to_string(maxSuffix) + " is taken";
     return std::nullopt;

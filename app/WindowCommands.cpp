@@ -1,6 +1,7 @@
 #include "app/WindowCommands.h"
 
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -20,14 +21,29 @@ CodeHistory codeHistory;
 
 namespace {
 
+// Times the drawing may start again while a save waits before auto mode is stopped, so
+// that a view that keeps fitting itself holds still for the file (five seconds of
+// frames); and before the save is given up, when the picture still changes.
+constexpr int restartsBeforeHoldingStill = 250;
+constexpr int restartsBeforeGivingUp = 3 * restartsBeforeHoldingStill;
+
 // A save asked for and not yet written: it waits until every part is drawn, and is
 // given up when another composition or colouring is shown first.
 struct WaitingSave {
     StreamSeeds seeds;
     // The code of what was shown when the drawing under way began from its first part.
     std::string drawnAs;
+    // How often the drawing has begun from its first part since the save was asked for.
+    int restarts = 0;
 };
 std::optional<WaitingSave> saveWaiting;
+
+// The last picture saved: its code and its file.
+struct SavedPicture {
+    std::string code;
+    std::string path;
+};
+std::optional<SavedPicture> lastSaved;
 // What the last frame left shown; its seeds are those of the history's marked entry.
 std::optional<CompositionCode> lastShown;
 
@@ -36,10 +52,19 @@ bool SameSeeds(const StreamSeeds& a, const StreamSeeds& b)
     return a.transform == b.transform && a.mutation == b.mutation && a.palette == b.palette;
 }
 
-// The history's marked entry takes the picture shown as it stands now.
+// The picture as the user last saw it: as the last frame ended, before this frame's
+// growth and fitting moved it; as it stands now when the last frame showed another.
+std::string SeenCode()
+{
+    if (lastShown && SameSeeds(lastShown->seeds, document.seeds))
+        return lastShown->Text();
+    return ShownCode();
+}
+
+// The history's marked entry takes the picture as the user last saw it.
 void KeepShownInHistory()
 {
-    std::string shown = ShownCode();
+    std::string shown = SeenCode();
     if (!shown.empty())
         codeHistory.UpdateCurrent(shown);
 }
@@ -65,21 +90,14 @@ void CopyCode()
 
 void PasteCode()
 {
-    std::string text = engine->System_GetClipboard();
-    // A code copied from a chat or a terminal comes with spaces or a line break around it.
-    const char* space = " \t\r\n";
-    size_t first = text.find_first_not_of(space);
-    size_t last = text.find_last_not_of(space);
-    text = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+    const std::string text = engine->System_GetClipboard();
     std::string error;
     std::optional<CompositionCode> code = CompositionCode::Read(text, error);
     if (!code) {
-        ShowNotice(text.empty() ? "The clipboard holds no code" : error);
+        ShowNotice(CompositionCode::Trim(text).empty() ? "The clipboard holds no code" : error);
         return;
     }
-    KeepShownInHistory();
-    ShowCode(*code);
-    codeHistory.Push(ShownCode());
+    ShowNotice(EnterPicture(*code));
 }
 
 void WalkHistory(bool back)
@@ -101,13 +119,19 @@ void WalkHistory(bool back)
 void AskToSave()
 {
     std::string error;
-    if (!CompositionCode::Capture(loadedPictures, error)) {
+    std::optional<CompositionCode> shown = CompositionCode::Capture(loadedPictures, error);
+    if (!shown) {
         ShowNotice(error);
         return;
     }
     if (saveWaiting)
         return;
-    saveWaiting = WaitingSave{document.seeds, {}};
+    std::error_code none;
+    if (lastSaved && lastSaved->code == shown->Text() && std::filesystem::exists(lastSaved->path, none)) {
+        ShowNotice("Already saved as " + lastSaved->path);
+        return;
+    }
+    saveWaiting = WaitingSave{document.seeds, {}, 0};
     // The picture is drawn afresh for the file.
     renderCursor = 0;
 }
@@ -130,8 +154,22 @@ void GoOnSaving()
     }
     const std::string shown = ShownCode();
     // The next drawing begins with the first part.
-    if (renderCursor == 0)
+    if (renderCursor == 0) {
         saveWaiting->drawnAs = shown;
+        ++saveWaiting->restarts;
+    }
+    // A view that fits itself step by step, each step starting the drawing again, may
+    // take longer than anyone waits: it stops where it is, and the next drawing is saved.
+    if (saveWaiting->restarts == restartsBeforeHoldingStill && document.autoMode != 0) {
+        document.autoMode = 0;
+        renderCursor = 0;
+        saveWaiting->drawnAs = ShownCode();
+    }
+    if (saveWaiting->restarts > restartsBeforeGivingUp) {
+        saveWaiting.reset();
+        ShowNotice("Not saved: the picture kept changing before it was all drawn");
+        return;
+    }
     if (!PictureComplete()) {
         ShowNotice("Saving...");
         return;
@@ -149,6 +187,8 @@ void GoOnSaving()
     std::string error;
     std::optional<std::string> path = SaveTargetPicture(PicturesFolder(), shown, std::time(nullptr), error);
     ShowNotice(path ? "Saved " + *path : "Could not save: " + error);
+    if (path)
+        lastSaved = SavedPicture{shown, *path};
 }
 
 // N and B show a new composition or colouring: it goes into the history, and the one
@@ -161,12 +201,18 @@ void RecordNewPicture()
         return;
     if (codeHistory.Current() && lastShown && SameSeeds(lastShown->seeds, now->seeds))
         return;
-    if (codeHistory.Current() && lastShown)
-        codeHistory.UpdateCurrent(lastShown->Text());
-    codeHistory.Push(now->Text());
+    codeHistory.Enter(lastShown ? lastShown->Text() : std::string(), now->Text());
 }
 
 } // namespace
+
+std::string EnterPicture(const CompositionCode& code)
+{
+    const std::string left = SeenCode();
+    std::string note = code.Show(loadedPictures);
+    codeHistory.Enter(left, ShownCode());
+    return note.empty() ? "Code shown" : note;
+}
 
 std::string ShownCode()
 {
@@ -206,5 +252,6 @@ void ResetWindowCommands()
 {
     codeHistory.Clear();
     saveWaiting.reset();
+    lastSaved.reset();
     lastShown.reset();
 }

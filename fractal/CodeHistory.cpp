@@ -12,6 +12,13 @@ void CodeHistory::Push(const std::string& code)
     current = entries.size() - 1;
 }
 
+void CodeHistory::Enter(const std::string& left, const std::string& entered)
+{
+    if (!left.empty())
+        UpdateCurrent(left);
+    Push(entered);
+}
+
 void CodeHistory::UpdateCurrent(const std::string& code)
 {
     if (entries.empty())

@@ -17,6 +17,10 @@ public:
     // A new picture is shown: its code goes after the marked entry and takes the mark.
     // A code equal to the marked entry's adds nothing.
     void Push(const std::string& code);
+    // A new picture `entered` is shown in place of the marked one, which the user left
+    // as `left`: the marked entry takes `left`, then `entered` is pushed. Every way of
+    // showing a new picture goes through here. Into an empty history `left` goes first.
+    void Enter(const std::string& left, const std::string& entered);
     // The picture shown has changed without becoming another one (it grew, the view
     // moved, the palette stepped): the marked entry takes its code. Into an empty
     // history the code goes as its first entry.

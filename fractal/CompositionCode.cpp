@@ -1,13 +1,16 @@
 #include "fractal/CompositionCode.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "fractal/FrameHandler.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
+#include "fractal/ViewControl.h"
 
 namespace {
 
@@ -91,9 +94,12 @@ int32_t TransformCountOf(int32_t seed)
     return RandomDraw(state, 3) + 2;
 }
 
-bool Positive(double v)
+// A view value as a message shows it: short, exact enough to recognise.
+std::string Number(double v)
 {
-    return std::isfinite(v) && v > 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
 }
 
 std::string Describe(const PictureSetFingerprint& set)
@@ -136,8 +142,18 @@ std::string CompositionCode::Text() const
     return text;
 }
 
-std::optional<CompositionCode> CompositionCode::Read(std::string_view text, std::string& error)
+std::string_view CompositionCode::Trim(std::string_view text)
 {
+    const std::string_view space = " \t\r\n\v\f";
+    const size_t first = text.find_first_not_of(space);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+std::optional<CompositionCode> CompositionCode::Read(std::string_view given, std::string& error)
+{
+    const std::string_view text = Trim(given);
     if (text.empty()) {
         error = "The code is empty";
         return std::nullopt;
@@ -210,13 +226,24 @@ std::optional<CompositionCode> CompositionCode::Read(std::string_view text, std:
         error = "The code has a generation out of range";
         return std::nullopt;
     }
-    if (!Positive(code.zoom) || !Positive(code.partScale)) {
-        error = "The code has a zoom or part size out of range";
+    // The view lies where the window's own controls can take it: a code from outside
+    // would show a black picture, or none at all.
+    if (!(code.zoom >= leastCodeZoom && code.zoom <= greatestZoom)) {
+        error = "The code has a zoom of " + Number(code.zoom) + ", outside " + Number(leastCodeZoom) + " to " +
+                Number(greatestZoom);
         return std::nullopt;
     }
-    if (!std::isfinite(code.panX) || !std::isfinite(code.panY)) {
-        error = "The code has a view position out of range";
+    if (!(code.partScale >= leastPartScale && code.partScale <= greatestPartScale)) {
+        error = "The code has a part size of " + Number(code.partScale) + ", outside " + Number(leastPartScale) +
+                " to " + Number(greatestPartScale);
         return std::nullopt;
+    }
+    for (double pan : {code.panX, code.panY}) {
+        if (!(std::fabs(pan) <= greatestPan)) {
+            error = "The code has a view position of " + Number(pan) + ", outside " + Number(-greatestPan) + " to " +
+                    Number(greatestPan);
+            return std::nullopt;
+        }
     }
     if (!padded) {
         error = "The code is not one that Vornaly writes";
@@ -247,7 +274,11 @@ std::optional<CompositionCode> CompositionCode::Capture(const PictureSetFingerpr
 
 std::string CompositionCode::Show(const PictureSetFingerprint& loaded) const
 {
+    // The new scene starts its time base at 0; the key delay running now goes on from
+    // there, or the key that showed the code would act again in the next frames.
+    const double keyWait = std::max(0.0, nextKeyTime - frameTime);
     ResetScene();
+    nextKeyTime = frameTime + keyWait;
     document.Generate(GEN_ALL, seeds);
     int32_t reached = GrowToGeneration(generation);
     SPRITE& doc = document;

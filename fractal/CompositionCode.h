@@ -31,12 +31,12 @@ public:
     PictureSetFingerprint pictures;
     // 1.., the depth of the generation shown (1: the first generation).
     int32_t generation = 1;
-    // Finite and above 0.
+    // leastCodeZoom..greatestZoom (fractal/ViewControl.h), as the window reaches it.
     double zoom = 1.0;
-    // Finite.
+    // -greatestPan..greatestPan.
     double panX = 0;
     double panY = 0;
-    // Finite and above 0.
+    // leastPartScale..greatestPartScale.
     double partScale = 1.0;
     // 0..255.
     int32_t paletteShift = 0;
@@ -47,9 +47,14 @@ public:
     // way counts as grown: showing the code grows it in full.
     static std::optional<CompositionCode> Capture(const PictureSetFingerprint& loaded, std::string& error);
 
-    // Reads a code. A text that is not a whole, valid code of a known version is
-    // refused with a one-line reason in `error`.
+    // Reads a code; spaces and line breaks around it, as a code copied from a chat or
+    // a terminal comes, are no part of it. A text that is not a whole, valid code of a
+    // known version, or whose view lies outside what the window can show, is refused
+    // with a one-line reason in `error`.
     static std::optional<CompositionCode> Read(std::string_view text, std::string& error);
+
+    // The text without the spaces, tabs and line breaks around it.
+    static std::string_view Trim(std::string_view text);
 
     // The text of the code; Read gives this code back from it. Each field is written
     // in its width (higher bits dropped), so values that Read would refuse, such as
@@ -58,7 +63,7 @@ public:
 
     // Makes the document show this code as the N key would start a composition: a new
     // scene composed from the seeds, grown to the generation, with the view and the
-    // colours of the code. Returns an empty text, or one line saying what differs: the
+    // colours of the code. The key delay under way runs on. Returns an empty text, or one line saying what differs: the
     // pictures loaded are not the code's (the picture still draws, from these), or
     // the generation could not be grown in full.
     std::string Show(const PictureSetFingerprint& loaded) const;

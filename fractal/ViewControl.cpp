@@ -27,15 +27,19 @@ void SetOrigin()
 namespace {
 
 // Moves the pan one step toward the screen centre along one axis, when the centre
-// of the parts' bounds [low, high] lies more than 10 units off it.
+// of the parts' bounds [low, high] lies more than 10 units off it. The drawing starts
+// again only when the pan has moved: a step too small for its size, or one past the
+// bound, would restart it every frame without end.
 void CentreAxis(float low, float high, float origin, double base, double& pan)
 {
     float centre = static_cast<float>(((static_cast<double>(high) + low) * 0.5 + origin) * document.zoom);
-    if (centre < base * 0.5 - 10) {
-        pan = pan + 3.0;
-        renderCursor = 0;
-    } else if (centre > base * 0.5 + 10) {
-        pan = pan - 3.0;
+    double moved = pan;
+    if (centre < base * 0.5 - 10)
+        moved = std::min(pan + 3.0, greatestPan);
+    else if (centre > base * 0.5 + 10)
+        moved = std::max(pan - 3.0, -greatestPan);
+    if (moved != pan) {
+        pan = moved;
         renderCursor = 0;
     }
 }
@@ -63,8 +67,8 @@ void ControlView(float mx, float my)
                 doc.partScale = std::max(doc.partScale * (1.0 / 1.02), leastPartScale);
             } else {
                 doc.zoom = doc.zoom * (1.0 / 1.1);
-                if (0.0001 * windowScale > doc.zoom)
-                    doc.zoom = 0.0001 * windowScale;
+                if (leastZoom * windowScale > doc.zoom)
+                    doc.zoom = leastZoom * windowScale;
                 doc.autoMode = 0;
             }
             renderCursor = 0;
@@ -76,8 +80,10 @@ void ControlView(float mx, float my)
         if (static_cast<float>(lastMouseX) != mx || static_cast<float>(lastMouseY) != my) {
             // mx and my are logical units, the target's pixels: the picture follows the
             // pointer exactly, as the shifted target shows it during the drag.
-            doc.panX += (mx - static_cast<float>(lastMouseX)) / doc.zoom;
-            doc.panY += (my - static_cast<float>(lastMouseY)) / doc.zoom;
+            doc.panX =
+                std::clamp(doc.panX + (mx - static_cast<float>(lastMouseX)) / doc.zoom, -greatestPan, greatestPan);
+            doc.panY =
+                std::clamp(doc.panY + (my - static_cast<float>(lastMouseY)) / doc.zoom, -greatestPan, greatestPan);
         }
         lastMouseX = static_cast<int32_t>(mx);
         lastMouseY = static_cast<int32_t>(my);
@@ -102,11 +108,13 @@ void AutoFit()
         return;
     float w = static_cast<float>(std::fabs(next->maxX - next->minX) * doc.zoom);
     float h = static_cast<float>(std::fabs(next->maxY - next->minY) * doc.zoom);
-    if (w > baseWidth || h > baseHeight) {
-        doc.zoom = doc.zoom * (1.0 / 1.01);
-        renderCursor = 0;
-    } else if (w < baseWidth - fitMargin && h < baseHeight - fitMargin) {
-        doc.zoom = doc.zoom * 1.01;
+    double zoom = doc.zoom;
+    if (w > baseWidth || h > baseHeight)
+        zoom = std::max(doc.zoom * (1.0 / 1.01), leastZoom * windowScale);
+    else if (w < baseWidth - fitMargin && h < baseHeight - fitMargin)
+        zoom = std::min(doc.zoom * 1.01, greatestZoom);
+    if (zoom != doc.zoom) {
+        doc.zoom = zoom;
         renderCursor = 0;
     }
     float originX = registry ? registry->originX : 0.0f;

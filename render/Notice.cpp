@@ -12,10 +12,7 @@ void ShowNotice(const std::string& text)
     notice.clear();
     for (char c : text) {
         unsigned char u = static_cast<unsigned char>(c);
-        if (c == '%')
-            notice += "%%";
-        else
-            notice += u < 32 || u == 127 ? '?' : c;
+        notice += u < 32 || u == 127 ? '?' : c;
     }
     framesLeft = noticeFrames;
 }

@@ -10,7 +10,7 @@
 constexpr int noticeFrames = 200;
 
 // Shows text from the next frame on. Characters that are not printable are shown
-// as '?', and the text is safe to pass to the fonts as a format.
+// as '?'; the rest stand as given (the overlays draw it as plain text, never as a format).
 void ShowNotice(const std::string& text);
 
 // The notice to draw in this frame, or null when none shows; counts the frame.

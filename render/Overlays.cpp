@@ -1,7 +1,9 @@
 #include "render/Overlays.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "state/App.h"
 #include "fractal/FrameHandler.h"
@@ -13,7 +15,6 @@
 
 std::string shownCode;
 
-// Passed to the fonts as a format: it must hold no per cent sign.
 const char* const helpText = "Vornaly - grown by its makers from a handful of small pictures\n"
                              "\n"
                              "\n"
@@ -26,6 +27,11 @@ const char* const helpText = "Vornaly - grown by its makers from a handful of sm
                              "Tab - Next iteration\n"
                              "A - Auto mode on\n"
                              "I - Info\n"
+                             "S - Save picture\n"
+                             "C+CTRL - Copy code\n"
+                             "V+CTRL - Show copied code\n"
+                             "Backspace/Left - Picture before\n"
+                             "Right - Picture after\n"
                              "X - Exits application\n"
                              "\n"
                              "\n"
@@ -41,27 +47,86 @@ const char* const helpText = "Vornaly - grown by its makers from a handful of sm
 namespace {
 
 constexpr int maxParts = 16777216;
-// Where the code line sits under the part count.
-constexpr float codeLineGap = 20;
+// Space between a text and the edge of the panel behind it, in window pixels.
+constexpr float panelMargin = 8;
 
-// Draws a text centred on x with a one-pixel dark shadow above-left and below-right.
-void DrawShadowed(gfxFont* font, float x, float y, const char* text, uint32_t color)
-{
-    font->SetScale(1.0f);
-    font->SetColor(0xFF000000);
-    font->RenderFormatted(x + 1, y + 1, 2, text);
-    font->RenderFormatted(x - 1, y - 1, 2, text);
-    font->SetColor(color);
-    font->RenderFormatted(x, y, 2, text);
-}
-
-// Height of the help text in the small font.
-float HelpTextHeight()
+// The number of lines of a text.
+int LineCount(const char* text)
 {
     int lines = 1;
-    for (const char* c = helpText; *c; ++c)
+    for (const char* c = text; *c; ++c)
         lines += *c == '\n';
-    return static_cast<float>(lines) * smallFont->lineHeight;
+    return lines;
+}
+
+// The width of the widest line of a text.
+float WidestLine(gfxFont* font, const char* text)
+{
+    float widest = 0;
+    for (const char* line = text; line;) {
+        widest = std::max(widest, font->GetStringWidth(line));
+        line = std::strchr(line, '\n');
+        line = line ? line + 1 : nullptr;
+    }
+    return widest;
+}
+
+// A dark translucent rectangle centred on x, from top down, that any picture behind
+// it shows through dimmed: the text drawn on it reads on the brightest pictures.
+void DrawPanel(float x, float top, float width, float height)
+{
+    gfxQuad quad{};
+    const float left = std::trunc(x - width * 0.5f - panelMargin);
+    const float right = std::trunc(x + width * 0.5f + panelMargin);
+    const float upper = top - panelMargin;
+    const float lower = top + height + panelMargin;
+    const float corners[4][2] = {{left, upper}, {right, upper}, {right, lower}, {left, lower}};
+    for (int i = 0; i < 4; ++i) {
+        quad.v[i].x = corners[i][0];
+        quad.v[i].y = corners[i][1];
+        quad.v[i].z = 0.5f;
+        quad.v[i].col = overlayPanelColor;
+        quad.v[i].tx = i == 1 || i == 2 ? 1.0f : 0.0f;
+        quad.v[i].ty = i >= 2 ? 1.0f : 0.0f;
+    }
+    quad.tex = 0;
+    quad.blend = 2;
+    engine->Gfx_RenderQuad(&quad);
+}
+
+// Draws a text centred on x with a one-pixel dark shadow above-left and below-right, at
+// the font's size times `size`. The text is drawn as it stands: a per cent sign in a
+// file name is no format.
+void DrawShadowed(gfxFont* font, float x, float y, const char* text, uint32_t color, float size = 1.0f)
+{
+    font->SetScale(size);
+    font->SetColor(0xFF000000);
+    font->Render(x + 1, y + 1, 2, text);
+    font->Render(x - 1, y - 1, 2, text);
+    font->SetColor(color);
+    font->Render(x, y, 2, text);
+    font->SetScale(1.0f);
+}
+
+// Breaks a text into lines no wider than `width`: after a space where there is one,
+// else after a slash (a long path), else anywhere.
+std::string WrapToWidth(gfxFont* font, const std::string& text, float width)
+{
+    std::string out;
+    std::string line;
+    for (char c : text) {
+        line += c;
+        if (font->GetStringWidth(line.c_str()) <= width || line.size() == 1)
+            continue;
+        size_t cut = line.find_last_of(' ', line.size() - 2);
+        if (cut == std::string::npos || cut == 0)
+            cut = line.find_last_of('/', line.size() - 2);
+        if (cut == std::string::npos || cut == 0)
+            cut = line.size() - 2;
+        out += line.substr(0, line[cut] == ' ' ? cut : cut + 1) + '\n';
+        line = line.substr(cut + 1);
+    }
+    return out + line;
 }
 
 } // namespace
@@ -75,41 +140,67 @@ void DrawOverlays()
     const float scale = static_cast<float>(windowScale);
     const float x0 = static_cast<float>(baseWidth * 0.5) * scale;
     const float bottom = static_cast<float>(baseHeight) * scale;
+    const float windowWidth = static_cast<float>(baseWidth) * scale;
+    const float smallLine = smallFont->lineHeight;
     if (frameInput.Held(KEY_LBUTTON)) {
         float helpY = 220 * scale;
+        // The help's lines shrink only in a window too low for them at the font's size.
+        const float fullHeight = static_cast<float>(LineCount(helpText)) * smallLine;
+        // The title stands 40 pixels above the help, its panel's edge 8 above the title.
+        const float highest = 40 + panelMargin;
+        const float room = bottom - panelMargin - highest;
+        const float size = fullHeight > room ? std::max(0.5f, room / fullHeight) : 1.0f;
+        const float helpHeight = fullHeight * size;
         // In a small window the help moves up, as far as it must, to end above the bottom.
-        const float overflow = helpY + HelpTextHeight() - (bottom - 8);
+        const float overflow = helpY + helpHeight - (bottom - panelMargin);
         if (overflow > 0)
-            helpY = std::max(40.0f, helpY - overflow);
+            helpY = std::max(highest, helpY - overflow);
         // The title keeps its distance from the help at any window size.
-        DrawShadowed(bigFont, x0, helpY - 40, productName, 0xFFFFFF20);
-        DrawShadowed(smallFont, x0, helpY, helpText, 0xFFFFFF20);
+        const float titleY = helpY - 40;
+        const float width = std::max(WidestLine(smallFont, helpText) * size, WidestLine(bigFont, productName));
+        DrawPanel(x0, titleY, std::min(width, windowWidth - 2 * panelMargin), helpY + helpHeight - titleY);
+        DrawShadowed(bigFont, x0, titleY, productName, 0xFFFFFF20);
+        DrawShadowed(smallFont, x0, helpY, helpText, 0xFFFFFF20, size);
     }
-    if (registry && registry->GraphicsCount() == 0 && !noPicturesText.empty())
-        DrawShadowed(smallFont, x0, bottom * 0.5f - 20, noPicturesText.c_str(), 0xFFFFFFFF);
+    if (registry && registry->GraphicsCount() == 0 && !noPicturesText.empty()) {
+        const float y = bottom * 0.5f - 20;
+        const char* text = noPicturesText.c_str();
+        DrawPanel(x0, y, WidestLine(smallFont, text), static_cast<float>(LineCount(text)) * smallLine);
+        DrawShadowed(smallFont, x0, y, text, 0xFFFFFFFF);
+    }
 
     PART_BUFFER* next = SelectBuffer(NEXT);
     if (frameInput.Held(KEY_TAB) || frameInput.Held(KEY_I) || next->capacity > renderCursor)
         infoUntil = frameTime + 5 * keyDelay;
 
     if (infoUntil > frameTime) {
-        char text[64];
+        char count[64];
         int capacity = PartCapacity(NEXT);
         bool atLimit = static_cast<int64_t>(next->capacity) * document.transformCount > maxParts;
-        std::snprintf(text, sizeof text, atLimit ? "Number of parts: %ld (max items)" : "Number of parts: %ld",
+        std::snprintf(count, sizeof count, atLimit ? "Number of parts: %ld (max items)" : "Number of parts: %ld",
                       static_cast<long>(capacity));
-        DrawShadowed(smallFont, x0, 50 * scale, text, 0xFFFFFFFF);
+        std::string text = count;
         if (!shownCode.empty()) {
             std::string code = shownCode;
             // In a window too narrow for it the code breaks after the dash nearest its middle.
-            if (smallFont->GetStringWidth(code.c_str()) > static_cast<float>(baseWidth) * scale - 16) {
+            if (smallFont->GetStringWidth(code.c_str()) > windowWidth - 16) {
                 size_t dash = code.find('-', code.size() > 8 ? code.size() / 2 - 4 : 0);
                 if (dash != std::string::npos)
                     code = shownCode.substr(0, dash + 1) + '\n' + shownCode.substr(dash + 1);
             }
-            DrawShadowed(smallFont, x0, (50 + codeLineGap) * scale, code.c_str(), 0xFFFFFFFF);
+            text += '\n' + code + '\n' + codeCopyHint;
         }
+        // One block: the font spaces its lines at any window scale.
+        const float y = 50 * scale;
+        DrawPanel(x0, y, WidestLine(smallFont, text.c_str()), static_cast<float>(LineCount(text.c_str())) * smallLine);
+        DrawShadowed(smallFont, x0, y, text.c_str(), 0xFFFFFFFF);
     }
-    if (const char* notice = NoticeForThisFrame())
-        DrawShadowed(smallFont, x0, bottom - 60 * scale, notice, 0xFFFFFFFF);
+    if (const char* notice = NoticeForThisFrame()) {
+        const std::string text = WrapToWidth(smallFont, notice, windowWidth - 4 * panelMargin);
+        const float height = static_cast<float>(LineCount(text.c_str())) * smallLine;
+        // The last line stays where a one-line notice stands; longer ones grow upwards.
+        const float y = bottom - 60 * scale - (height - smallLine);
+        DrawPanel(x0, y, WidestLine(smallFont, text.c_str()), height);
+        DrawShadowed(smallFont, x0, y, text.c_str(), 0xFFFFFFFF);
+    }
 }

@@ -1,9 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-// The help text of the information overlay: 23 lines, no line feed after the last.
+// The help text of the information overlay: 28 lines, no line feed after the last.
 extern const char* const helpText;
+
+// The colour of the dark translucent panel drawn behind every overlay text.
+constexpr uint32_t overlayPanelColor = 0xC0000000;
+
+// The line under the code of the part-count overlay.
+constexpr const char* codeCopyHint = "Ctrl+C copies this code";
 
 // Shown in the middle of the window while the registry holds no picture: where the
 // user can put some. Start-up sets it.
@@ -17,5 +24,5 @@ extern std::string noPicturesText;
 void DrawOverlays();
 
 // The code of what is shown, for the part-count overlay; set by the frame loop, empty
-// when nothing is shown. Codes hold no per cent sign.
+// when nothing is shown.
 extern std::string shownCode;

@@ -31,5 +31,5 @@ double WindowScale()
     double u = m - 60.0;
     if (u >= baseHeight)
         return 1.0;
-    return std::floor(u / baseHeight * 8.0) * 0.125;
+    return std::max(leastWindowScale, std::floor(u / baseHeight * 8.0) * 0.125);
 }

@@ -17,6 +17,7 @@ extern double baseWidth;
 extern double baseHeight;
 // Window pixels per logical unit: a multiple of 1/8 in 0.5..1.0 in a window, 1.0 full screen.
 extern double windowScale;
+constexpr double leastWindowScale = 0.5;
 // Margin of the automatic view fitting.
 extern const double fitMargin;
 extern const int framesPerSecond;

@@ -213,12 +213,12 @@ TEST_F(UserPicturesTest, PictureLargerThanTheLimitIsRefused)
     EXPECT_EQ(registry->GraphicsCount(), 0);
 }
 
-TEST_F(UserPicturesTest, NoticeShowsForAFewSecondsAndIsSafeAsAFormat)
+TEST_F(UserPicturesTest, NoticeShowsForAFewSecondsAsGivenButForControlCharacters)
 {
     ShowNotice("100% sure\nnext");
     const char* text = NoticeForThisFrame();
     ASSERT_NE(text, nullptr);
-    EXPECT_STREQ(text, "100%% sure?next");
+    EXPECT_STREQ(text, "100% sure?next");
     for (int frame = 1; frame < noticeFrames; ++frame)
         ASSERT_NE(NoticeForThisFrame(), nullptr) << frame;
     EXPECT_EQ(NoticeForThisFrame(), nullptr);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
+#include "fractal/ViewControl.h"
 #include "registry/KIVO.h"
 #include "render/Notice.h"
 #include "support/PngFile.h"
@@ -52,6 +54,10 @@ protected:
         fs::create_directories(pictures);
         ClearNotice();
         setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+        // The user's own folders file would decide where pictures go.
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        keptConfigHome = config ? std::optional<std::string>(config) : std::nullopt;
+        unsetenv("XDG_CONFIG_HOME");
         ResetScene();
         document.Generate(GEN_ALL, {4, 7, 1});
         Frame({});
@@ -62,7 +68,11 @@ protected:
         fs::permissions(pictures, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(pictures);
         unsetenv("XDG_PICTURES_DIR");
+        if (keptConfigHome)
+            setenv("XDG_CONFIG_HOME", keptConfigHome->c_str(), 1);
     }
+
+    std::optional<std::string> keptConfigHome;
 
     // One frame of the program with these keys held, past any key delay, with every
     // part drawn after it unless said otherwise.
@@ -87,6 +97,35 @@ protected:
 
     // The code of what the window shows.
     std::string Shown() { return ShownCode(); }
+
+    // What a key press left and what it brought up.
+    struct Pressed {
+        // The code shown in the frame before the keys acted.
+        std::string left;
+        // The code shown after the frame they acted in.
+        std::string shown;
+    };
+
+    // Waits out the key delay (a generation begun by itself holds the keys back), holds
+    // the keys for three frames and lets go for twenty, as a person presses a key; the
+    // frame time runs as the engine gives it, and the picture grows and fits itself
+    // meanwhile.
+    Pressed Press(std::set<int> keys)
+    {
+        fake.keys.clear();
+        while (nextKeyTime >= frameTime)
+            RunFrame();
+        Pressed pressed{Shown(), {}};
+        fake.keys = std::move(keys);
+        RunFrame();
+        pressed.shown = Shown();
+        RunFrame();
+        RunFrame();
+        fake.keys.clear();
+        for (int i = 0; i < 20; ++i)
+            RunFrame();
+        return pressed;
+    }
 
     // The parts of this frame are drawn where the view shown puts them, not where the
     // view before had them.
@@ -153,14 +192,21 @@ TEST_F(WindowCommands, AClipboardWithoutAValidCodeChangesNothingAndSaysWhy)
     std::string code = Shown();
     std::string mistyped = code;
     mistyped[10] = mistyped[10] == 'A' ? 'B' : 'A';
+    std::string error;
+    CompositionCode farOff = *CompositionCode::Read(code, error);
+    farOff.panX = 1e30;
     struct Case {
         std::string clipboard;
         std::string message;
     };
     const Case cases[] = {
-        {"", "The clipboard holds no code"},     {" \n", "The clipboard holds no code"},
-        {"hello", "This is not a Vornaly code"}, {code.substr(0, 50), "The code is incomplete"},
-        {mistyped, "The code is mistyped"},      {std::string(10000, '%'), "This is not a Vornaly code"},
+        {"", "The clipboard holds no code"},
+        {" \n", "The clipboard holds no code"},
+        {"hello", "This is not a Vornaly code"},
+        {code.substr(0, 50), "The code is incomplete"},
+        {mistyped, "The code is mistyped"},
+        {std::string(10000, '%'), "This is not a Vornaly code"},
+        {farOff.Text(), "The code has a view position of 1e+30"},
     };
     Frame({KEY_N});
     const std::string shown = Shown();
@@ -201,6 +247,77 @@ TEST_F(WindowCommands, BackspaceLeftAndRightWalkTheCompositionsAndColourings)
     EXPECT_EQ(Shown(), third);
     Frame({KEY_RIGHT});
     EXPECT_EQ(Notice(), "No picture after this one");
+}
+
+TEST_F(WindowCommands, EveryNewPictureEntersTheHistoryAndTheKeysWalkAllOfIt)
+{
+    // The fixture's frame left the picture still; from here on it grows and fits as in a run.
+    document.autoLimit = 20000;
+    document.autoMode = 1;
+    std::string error;
+    CompositionCode pasted = *CompositionCode::Read(Shown(), error);
+    pasted.seeds = {11, 12, 13};
+    pasted.zoom = 0.125;
+    fake.clipboard = pasted.Text();
+
+    // What each picture showed when the next key left it.
+    std::vector<std::string> left;
+    struct Step {
+        const char* what;
+        std::set<int> keys;
+    };
+    const Step steps[] = {
+        {"N", {KEY_N}}, {"B", {KEY_B}}, {"N", {KEY_N}}, {"Ctrl+V", {KEY_CTRL, KEY_V}}, {"B", {KEY_B}}, {"B", {KEY_B}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const Pressed pressed = Press(step.keys);
+        left.push_back(pressed.left);
+        EXPECT_NE(pressed.shown, pressed.left);
+        EXPECT_EQ(codeHistory.Position(), left.size());
+    }
+    ASSERT_EQ(codeHistory.Size(), left.size() + 1);
+
+    // Back through all of them, each as it was left; then forward, each as the walk
+    // back left it.
+    std::vector<std::string> leftGoingBack(left.size() + 1);
+    for (size_t i = left.size(); i-- > 0;) {
+        SCOPED_TRACE("back to picture " + std::to_string(i));
+        const Pressed pressed = Press({i % 2 ? KEY_BACKSPACE : KEY_LEFT});
+        leftGoingBack[i + 1] = pressed.left;
+        EXPECT_EQ(pressed.shown, left[i]);
+        EXPECT_EQ(codeHistory.Position(), i);
+    }
+    Press({KEY_BACKSPACE});
+    EXPECT_EQ(Notice(), "No picture before this one");
+    for (size_t i = 1; i < leftGoingBack.size(); ++i) {
+        SCOPED_TRACE("forward to picture " + std::to_string(i));
+        EXPECT_EQ(Press({KEY_RIGHT}).shown, leftGoingBack[i]);
+    }
+    Press({KEY_RIGHT});
+    EXPECT_EQ(Notice(), "No picture after this one");
+}
+
+TEST_F(WindowCommands, ANewPictureAfterWalkingBackDropsThePicturesAheadOfIt)
+{
+    std::vector<std::string> shown = {Shown()};
+    for (int key : {KEY_N, KEY_B, KEY_N}) {
+        Frame({key});
+        shown.push_back(Shown());
+    }
+    Frame({KEY_BACKSPACE});
+    Frame({KEY_BACKSPACE});
+    EXPECT_EQ(Shown(), shown[1]);
+    Frame({KEY_B});
+    const std::string fresh = Shown();
+    EXPECT_EQ(codeHistory.Size(), 3u);
+    Frame({KEY_RIGHT});
+    EXPECT_EQ(Notice(), "No picture after this one");
+    EXPECT_EQ(Shown(), fresh);
+    Frame({KEY_LEFT});
+    EXPECT_EQ(Shown(), shown[1]);
+    Frame({KEY_LEFT});
+    EXPECT_EQ(Shown(), shown[0]);
 }
 
 TEST_F(WindowCommands, HistoryReturnsToAPictureAsItWasLeft)
@@ -333,6 +450,170 @@ TEST_F(WindowCommands, AFolderThatCannotBeWrittenGivesAMessageAndTheProgramGoesO
     }
     fs::permissions(pictures / "read-only" / "Vornaly", fs::perms::owner_all);
     EXPECT_TRUE(fs::is_empty(pictures / "read-only" / "Vornaly"));
+}
+
+namespace {
+
+// Runs as an ordinary user while it lives, where the tests run as root: root may write
+// into any folder, whatever its permissions.
+class AsOrdinaryUser {
+public:
+    AsOrdinaryUser() : changed(geteuid() == 0 && seteuid(65534) == 0) {}
+    ~AsOrdinaryUser()
+    {
+        if (changed && seteuid(0) != 0)
+            std::abort();
+    }
+    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+
+private:
+    bool changed;
+};
+
+} // namespace
+
+TEST_F(WindowCommands, AFolderThatCannotTakeThePictureIsNamedWithWhatIsWrong)
+{
+    fs::create_symlink(pictures / "nowhere", pictures / "link");
+    fs::create_directories(pictures / "locked");
+    fs::permissions(pictures / "locked", fs::perms::none);
+    fs::create_directories(pictures / "read-only" / "Vornaly");
+    fs::permissions(pictures / "read-only" / "Vornaly",
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+    struct Case {
+        fs::path folder;
+        std::string message;
+    };
+    const Case cases[] = {
+        {pictures / "link",
+         (pictures / "link").string() + " is a link to " + (pictures / "nowhere").string() + ", which does not exist"},
+        {pictures / "locked", "no permission to write into the folder " + (pictures / "locked").string()},
+        {pictures / "read-only",
+         "no permission to write into the folder " + (pictures / "read-only" / "Vornaly").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        setenv("XDG_PICTURES_DIR", c.folder.c_str(), 1);
+        {
+            AsOrdinaryUser user;
+            Frame({KEY_S});
+            Frame({});
+        }
+        EXPECT_EQ(Notice(), "Could not save: " + c.message);
+    }
+    fs::permissions(pictures / "locked", fs::perms::owner_all);
+    fs::permissions(pictures / "read-only" / "Vornaly", fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(pictures / "locked"));
+    EXPECT_TRUE(fs::is_empty(pictures / "read-only" / "Vornaly"));
+    EXPECT_FALSE(fs::exists(pictures / "nowhere"));
+}
+
+TEST_F(WindowCommands, PicturesFolderComesFromTheUsersFoldersFile)
+{
+    const fs::path home = pictures / "home";
+    const fs::path config = pictures / "config";
+    fs::create_directories(home / ".config");
+    fs::create_directories(config);
+    const std::string bilder = "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    struct Case {
+        const char* what;
+        const char* picturesVariable;
+        const char* configVariable;
+        // The files in $HOME/.config and in the config folder; null: none.
+        const char* homeFile;
+        const char* configFile;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the variable first", "/srv/pics", nullptr, bilder.c_str(), nullptr, "/srv/pics/Vornaly"},
+        {"the file in ~/.config", nullptr, nullptr,
+         "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n  "
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         nullptr, (home / "Bilder" / "Vornaly").string()},
+        {"a relative variable is ignored", "Pictures", nullptr, bilder.c_str(), nullptr,
+         (home / "Bilder" / "Vornaly").string()},
+        {"the file in XDG_CONFIG_HOME", nullptr, config.c_str(), bilder.c_str(), "XDG_PICTURES_DIR=\"/srv/bilder\"\n",
+         "/srv/bilder/Vornaly"},
+        {"a relative XDG_CONFIG_HOME is ignored", nullptr, "config", bilder.c_str(),
+         "XDG_PICTURES_DIR=\"/srv/bilder\"\n", (home / "Bilder" / "Vornaly").string()},
+        {"quotes and backslashes in the name", nullptr, nullptr, "XDG_PICTURES_DIR=\"$HOME/My \\\"Pics\\\\\"\n",
+         nullptr, (home / "My \"Pics\\" / "Vornaly").string()},
+        {"a relative name in the file is ignored", nullptr, nullptr, "XDG_PICTURES_DIR=\"Bilder\"\n", nullptr,
+         (home / "Pictures" / "Vornaly").string()},
+        {"no file", nullptr, nullptr, nullptr, nullptr, (home / "Pictures" / "Vornaly").string()},
+    };
+    const char* kept = std::getenv("HOME");
+    const std::string keptHome = kept ? kept : "";
+    setenv("HOME", home.c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.picturesVariable ? setenv("XDG_PICTURES_DIR", c.picturesVariable, 1) : unsetenv("XDG_PICTURES_DIR");
+        c.configVariable ? setenv("XDG_CONFIG_HOME", c.configVariable, 1) : unsetenv("XDG_CONFIG_HOME");
+        fs::remove(home / ".config" / "user-dirs.dirs");
+        fs::remove(config / "user-dirs.dirs");
+        if (c.homeFile)
+            std::ofstream(home / ".config" / "user-dirs.dirs") << c.homeFile;
+        if (c.configFile)
+            std::ofstream(config / "user-dirs.dirs") << c.configFile;
+        EXPECT_EQ(PicturesFolder(), c.expected);
+    }
+    unsetenv("XDG_CONFIG_HOME");
+    kept ? setenv("HOME", keptHome.c_str(), 1) : unsetenv("HOME");
+}
+
+TEST_F(WindowCommands, AnUnchangedPictureIsSavedOnceHoweverLongSIsHeld)
+{
+    fake.keys = {KEY_S};
+    for (int frame = 0; frame < 1000; ++frame) {
+        RunFrame();
+        renderCursor = SelectBuffer(NEXT)->count;
+    }
+    std::vector<fs::path> files = Saved();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(Notice(), "Already saved as " + files[0].string());
+
+    // Another view is another picture; a file removed is saved again.
+    Frame({KEY_SPACE});
+    Frame({KEY_S});
+    Frame({});
+    EXPECT_EQ(Saved().size(), 2u);
+    fs::remove(files[0]);
+    Frame({KEY_SPACE, KEY_CTRL});
+    Frame({KEY_S});
+    Frame({});
+    EXPECT_EQ(Saved().size(), 2u);
+    EXPECT_TRUE(fs::exists(files[0]));
+}
+
+TEST_F(WindowCommands, ASaveEndsInBoundedFramesWhileAutoModeKeepsMovingTheView)
+{
+    // Pans as far as the drag reaches: auto-fit walks back 3 units a frame and starts
+    // the drawing again each time.
+    for (double pan : {greatestPan, -greatestPan, 5e7}) {
+        SCOPED_TRACE(pan);
+        Frame({KEY_N});
+        document.autoMode = 1;
+        document.panX = pan;
+        const size_t before = Saved().size();
+        frameTime = nextKeyTime + 1;
+        fake.keys = {KEY_S};
+        int frames = 0;
+        do {
+            RunFrame();
+            fake.keys.clear();
+            // The drawing is as quick as can be: every part in each frame.
+            renderCursor = SelectBuffer(NEXT)->count;
+        } while (Notice() == "Saving..." && ++frames < 100000);
+        EXPECT_LT(frames, 1000);
+        EXPECT_EQ(Saved().size(), before + 1);
+        const std::string notice = Notice();
+        ASSERT_EQ(notice.rfind("Saved ", 0), 0u) << notice;
+        std::string error;
+        std::optional<PngFile> png = PngFile::Read(notice.substr(6), error);
+        ASSERT_TRUE(png) << error;
+        EXPECT_TRUE(CompositionCode::Read(*png->Text(CompositionCode::pngKeyword), error)) << error;
+    }
 }
 
 TEST_F(WindowCommands, AFailedReadOfThePixelsGivesAMessage)

@@ -142,7 +142,15 @@ check "I shows the code under the part count" greater "$(lit_of "$shots/info.png
 sleep 1
 tap s
 sleep 3
-check "a second S writes a second file" test "$(saved_files | wc -l)" = 2
+shot again
+check "a second S of the picture unchanged writes no second file" test "$(saved_files | wc -l)" = 1
+check "and says it is saved already" status_appears info again
+# Space steps the palette: another picture, another file.
+tap space
+sleep 1
+tap s
+sleep 3
+check "S after a change writes a second file" test "$(saved_files | wc -l)" = 2
 check "the first file is kept as it was" cmp -s "$saved" "$shots/saved-picture.png"
 tap x
 wait_exit "$pid"

@@ -96,3 +96,31 @@ TEST(CodeHistory, KeepsTheNewestUpToItsLimit)
     EXPECT_EQ(steps, 99);
     EXPECT_EQ(*oldest, "50");
 }
+
+TEST(CodeHistory, EnteringAPictureKeepsTheOneLeftAsItWasLastSeen)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> before;
+        int back;
+        std::string left, entered;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"into an empty history", {}, 0, "a", "b", "a[b]"},
+        {"without a picture left", {}, 0, "", "b", "[b]"},
+        {"after the last", {"a", "b"}, 0, "b2", "c", "ab2[c]"},
+        {"after walking back, dropping those ahead", {"a", "b", "c"}, 2, "a2", "d", "a2[d]"},
+        {"the same picture again", {"a", "b"}, 0, "b", "b", "a[b]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CodeHistory h;
+        for (const std::string& code : c.before)
+            h.Push(code);
+        for (int i = 0; i < c.back; ++i)
+            h.Back();
+        h.Enter(c.left, c.entered);
+        EXPECT_EQ(Walk(h), c.expected);
+    }
+}

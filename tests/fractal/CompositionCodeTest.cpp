@@ -199,10 +199,11 @@ TEST_F(CompositionCodes, EveryFieldComesBackFromTheTextBitForBit)
     code.pictures.count = 65535;
     code.pictures.hash = 0xDEADBEEF;
     code.generation = 2;
-    code.zoom = std::numeric_limits<double>::denorm_min();
+    // The ends of the window's reach, one with every bit of its fraction set.
+    code.zoom = std::nextafter(2 * leastCodeZoom, 0.0);
     code.panX = -0.0;
-    code.panY = -std::numeric_limits<double>::max();
-    code.partScale = std::numeric_limits<double>::max();
+    code.panY = -greatestPan;
+    code.partScale = greatestPartScale;
     code.paletteShift = 255;
     code.autoMode = false;
     std::string error;
@@ -292,7 +293,7 @@ TEST_F(CompositionCodes, BadCodesAreRefusedWithAMessageAndTheDocumentStaysAsItWa
         {"one character more", good + "A", "The code is too long"},
         {"the check character changed", checkChanged, "The code is mistyped"},
         {"a dash moved", good.substr(0, 3) + good.substr(4, 1) + "-" + good.substr(5), "The code is mistyped"},
-        {"spaces around it", " " + good + " ", "This is not a Vornaly code"},
+        {"a space inside it", good.substr(0, 20) + " " + good.substr(20), "The code is too long"},
         {"unknown version", "VN2" + good.substr(3), "Unknown code version 2"},
         {"another program's text", "Hello, world", "This is not a Vornaly code"},
         {"transform seed 0", with([](CompositionCode& c) { c.seeds.transform = 0; }), "The code has a seed"},
@@ -309,9 +310,29 @@ TEST_F(CompositionCodes, BadCodesAreRefusedWithAMessageAndTheDocumentStaysAsItWa
         {"zoom infinite", with([&](CompositionCode& c) { c.zoom = inf; }), "The code has a zoom"},
         {"zoom 0", with([](CompositionCode& c) { c.zoom = 0; }), "The code has a zoom"},
         {"zoom negative", with([](CompositionCode& c) { c.zoom = -1; }), "The code has a zoom"},
-        {"part size minus infinity", with([&](CompositionCode& c) { c.partScale = -inf; }), "The code has a zoom"},
+        {"part size minus infinity", with([&](CompositionCode& c) { c.partScale = -inf; }), "The code has a part size"},
         {"panX NaN", with([&](CompositionCode& c) { c.panX = nan; }), "The code has a view position"},
         {"panY infinite", with([&](CompositionCode& c) { c.panY = inf; }), "The code has a view position"},
+        // Finite, but beyond anything the window can show: the picture would be black.
+        {"zoom 1e300", with([](CompositionCode& c) { c.zoom = 1e300; }),
+         "The code has a zoom of 1e+300, outside 5e-05 to 1e+09"},
+        {"zoom 1e-300", with([](CompositionCode& c) { c.zoom = 1e-300; }), "The code has a zoom of 1e-300"},
+        {"zoom subnormal", with([](CompositionCode& c) { c.zoom = std::numeric_limits<double>::denorm_min(); }),
+         "The code has a zoom"},
+        {"zoom just past the greatest", with([&](CompositionCode& c) { c.zoom = std::nextafter(greatestZoom, inf); }),
+         "The code has a zoom"},
+        {"zoom just under the least", with([](CompositionCode& c) { c.zoom = std::nextafter(leastCodeZoom, 0.0); }),
+         "The code has a zoom"},
+        {"part size 1e300", with([](CompositionCode& c) { c.partScale = 1e300; }),
+         "The code has a part size of 1e+300, outside 1e-09 to 1e+12"},
+        {"part size 1e-300", with([](CompositionCode& c) { c.partScale = 1e-300; }), "The code has a part size"},
+        {"part size subnormal", with([](CompositionCode& c) { c.partScale = 4e-320; }), "The code has a part size"},
+        {"panX 1e300", with([](CompositionCode& c) { c.panX = 1e300; }),
+         "The code has a view position of 1e+300, outside -1e+08 to 1e+08"},
+        {"panX -1e300", with([](CompositionCode& c) { c.panX = -1e300; }), "The code has a view position"},
+        {"panY 1e30", with([](CompositionCode& c) { c.panY = 1e30; }), "The code has a view position of 1e+30"},
+        {"panY just past the greatest", with([&](CompositionCode& c) { c.panY = std::nextafter(greatestPan, inf); }),
+         "The code has a view position"},
         {"10 kB of garbage", garbage, "This is not a Vornaly code"},
         {"10 kB after the head", garbageWithHead, "The code is too long"},
     };
@@ -327,6 +348,53 @@ TEST_F(CompositionCodes, BadCodesAreRefusedWithAMessageAndTheDocumentStaysAsItWa
     }
     EXPECT_TRUE(Shown::Take() == before);
     EXPECT_EQ(CodeText(), good);
+}
+
+TEST_F(CompositionCodes, SpacesAndLineBreaksAroundACodeAreNoPartOfIt)
+{
+    const std::string good = SomeCode();
+    const std::string around[] = {" ", "  ", "\n", "\r\n", "\t", " \r\n\t "};
+    for (const std::string& before : around) {
+        for (const std::string& after : around) {
+            SCOPED_TRACE("[" + before + "] [" + after + "]");
+            std::string error;
+            std::optional<CompositionCode> code = CompositionCode::Read(before + good + after, error);
+            ASSERT_TRUE(code) << error;
+            EXPECT_EQ(code->Text(), good);
+        }
+    }
+    std::string error;
+    EXPECT_FALSE(CompositionCode::Read(" \r\n\t ", error));
+    EXPECT_EQ(error, "The code is empty");
+}
+
+TEST_F(CompositionCodes, ViewsAtTheEndsOfTheWindowsReachRead)
+{
+    std::string error;
+    const CompositionCode valid = *CompositionCode::Read(SomeCode(), error);
+    struct Case {
+        const char* what;
+        double zoom, panX, panY, partScale;
+    };
+    const Case cases[] = {
+        {"the least zoom at the least window scale", leastCodeZoom, 0, 0, 1},
+        {"the least zoom at window scale 1", leastZoom, 0, 0, 1},
+        {"the greatest zoom", greatestZoom, 0, 0, 1},
+        {"the greatest pans", 0.5, greatestPan, -greatestPan, 1},
+        {"the least part size", 0.5, 0, 0, leastPartScale},
+        {"the greatest part size", 0.5, 0, 0, greatestPartScale},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompositionCode code = valid;
+        code.zoom = c.zoom;
+        code.panX = c.panX;
+        code.panY = c.panY;
+        code.partScale = c.partScale;
+        std::optional<CompositionCode> back = CompositionCode::Read(code.Text(), error);
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ(back->Text(), code.Text());
+    }
 }
 
 TEST_F(CompositionCodes, ACodeFromOtherPicturesStillDrawsAndSaysSoInOneLine)

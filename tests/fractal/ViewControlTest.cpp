@@ -1,6 +1,11 @@
 #include "tests/kit/FractalFixture.h"
 
 #include <cmath>
+#include <functional>
+#include <vector>
+
+#include "fractal/ViewControl.h"
+#include "registry/KIVO.h"
 
 namespace {
 
@@ -308,5 +313,119 @@ TEST_F(ViewControl, AutoFitWaitsForTwoPartsAutoModeAndTheLeftButtonUp)
         AutoFit();
         EXPECT_EQ(document.zoom, 1.0);
         EXPECT_EQ(document.panX, 100);
+    }
+}
+
+TEST_F(ViewControl, NoControlTakesTheViewPastTheBoundsACodeHolds)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> steps;
+    };
+    // Presses the right button at `from` and lets it go at `to`, `times` times over.
+    auto drags = [&](float from, float to, int times) {
+        for (int i = 0; i < times; ++i) {
+            fake.keys.clear();
+            ControlView(from, from);
+            fake.keys = {KEY_RBUTTON};
+            ControlView(to, to);
+        }
+        fake.keys.clear();
+    };
+    const Case cases[] = {
+        {"the wheel turned down without end at the least window scale",
+         [&] {
+             windowScale = leastWindowScale;
+             fake.wheel = -1;
+             for (int i = 0; i < 500; ++i)
+                 ControlView(0, 0);
+         }},
+        {"the wheel turned up without end",
+         [&] {
+             fake.wheel = 1;
+             for (int i = 0; i < 5000; ++i)
+                 ControlView(0, 0);
+         }},
+        {"Ctrl and the wheel up and down without end",
+         [&] {
+             fake.keys = {KEY_CTRL};
+             fake.wheel = 1;
+             for (int i = 0; i < 5000; ++i)
+                 ControlView(0, 0);
+             EXPECT_EQ(document.partScale, greatestPartScale);
+             fake.wheel = -1;
+             for (int i = 0; i < 5000; ++i)
+                 ControlView(0, 0);
+             EXPECT_EQ(document.partScale, leastPartScale);
+         }},
+        {"dragged right at the least zoom, again and again",
+         [&] {
+             document.zoom = leastCodeZoom;
+             drags(0, 900, 2000);
+             EXPECT_EQ(document.panX, greatestPan);
+         }},
+        {"dragged up and left at the least zoom, again and again",
+         [&] {
+             document.zoom = leastCodeZoom;
+             drags(900, 0, 2000);
+             EXPECT_EQ(document.panY, -greatestPan);
+         }},
+        {"fitted to parts that all lie on one point",
+         [&] {
+             PlaceParts({{0, 0}, {0, 0}});
+             for (int i = 0; i < 5000; ++i) {
+                 ControlView(0, 0);
+                 AutoFit();
+             }
+             EXPECT_EQ(document.zoom, greatestZoom);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        document.zoom = 0.5;
+        document.panX = document.panY = 0;
+        document.partScale = 1.0;
+        document.autoMode = 1;
+        windowScale = 1.0;
+        fake.keys.clear();
+        fake.wheel = 0;
+        c.steps();
+        EXPECT_GE(document.zoom, leastCodeZoom);
+        EXPECT_LE(document.zoom, greatestZoom);
+        EXPECT_LE(std::fabs(document.panX), greatestPan);
+        EXPECT_LE(std::fabs(document.panY), greatestPan);
+        EXPECT_GE(document.partScale, leastPartScale);
+        EXPECT_LE(document.partScale, greatestPartScale);
+    }
+}
+
+TEST_F(ViewControl, AutoFitStartsTheDrawingAgainOnlyWhenTheViewMoves)
+{
+    struct Case {
+        const char* what;
+        double zoom, panX;
+        std::vector<std::pair<float, float>> parts;
+    };
+    const Case cases[] = {
+        // Each picture fits the screen in size (900 units at zoom 0.5) or is a point.
+        // A step of 3 units is lost in the rounding of so large a pan.
+        {"a pan too large for a step to change it", 0.5, 1e300, {{0, 0}, {1800, 0}}},
+        {"the greatest pan, the picture beyond it", 0.5, greatestPan, {{-2e8f, 0}, {-2e8f + 1792, 0}}},
+        {"the greatest zoom, the picture a point in the middle", greatestZoom, 0, {{0, 0}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        document.zoom = c.zoom;
+        document.panX = c.panX;
+        document.panY = 0;
+        PlaceParts(c.parts);
+        ControlView(0, 0);
+        // Vertically the parts lie where the view wants them.
+        registry->originY = static_cast<float>(480 / c.zoom - (c.parts[0].second + c.parts[1].second) * 0.5);
+        renderCursor = 7;
+        AutoFit();
+        EXPECT_EQ(renderCursor, 7);
+        EXPECT_EQ(document.zoom, c.zoom);
+        EXPECT_EQ(document.panX, c.panX);
     }
 }

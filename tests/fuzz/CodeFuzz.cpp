@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the composition code reader. A text it accepts must be the
-// code's own text, apart from the case of its letters, and must read back to the same
-// code: anything else means that two texts stand for one picture, or one text for two.
+// code's own text, apart from the case of its letters and the spaces and line breaks
+// around it, and must read back to the same code: anything else means that two texts stand for one picture, or one text
+// for two.
 
 #include <cctype>
 #include <cstddef>
@@ -21,10 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const std::string written = code->Text();
-    if (written.size() != text.size())
+    const std::string_view trimmed = CompositionCode::Trim(text);
+    if (written.size() != trimmed.size())
         __builtin_trap();
-    for (size_t i = 0; i < size; ++i) {
-        if (std::toupper(static_cast<unsigned char>(text[i])) != written[i])
+    for (size_t i = 0; i < trimmed.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(trimmed[i])) != written[i])
             __builtin_trap();
     }
     std::optional<CompositionCode> again = CompositionCode::Read(written, error);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <set>
 #include <string>
 
 #include "state/App.h"
@@ -14,6 +16,7 @@
 #include "fractal/ViewControl.h"
 #include "registry/KIVO.h"
 #include "drawing/ColorRGBA.h"
+#include "render/Notice.h"
 #include "render/Overlays.h"
 #include "render/PartDrawing.h"
 #include "render/RenderFrame.h"
@@ -25,12 +28,12 @@ namespace {
 
 // A font whose every printable byte is a 4 x 8 glyph on no texture, so that each byte
 // of a drawn text is one quad.
-std::string TinyFont()
+std::string TinyFont(int height = 8)
 {
     std::string description = "[GFXFONT]\n";
     for (int code = 32; code < 127; ++code) {
         char line[64];
-        std::snprintf(line, sizeof line, "Char=%x,0,0,4,8,0,0\n", code);
+        std::snprintf(line, sizeof line, "Char=%x,0,0,4,%d,0,0\n", code, height);
         description += line;
     }
     return description;
@@ -84,13 +87,43 @@ protected:
         return n;
     }
 
-    // Quads of the screen scene other than the target itself: the overlays' glyphs.
+    static bool IsPanel(const FakeEngine::Quad& quad)
+    {
+        return quad.quad.tex == 0 && quad.quad.v[0].col == overlayPanelColor;
+    }
+
+    // Quads of the screen scene other than the target itself and the panels behind the
+    // texts: the overlays' glyphs.
     size_t GlyphsOnScreen() const
     {
         size_t n = 0;
         for (const auto& quad : fake.QuadsInto(0))
-            n += quad.quad.tex != fake.TargetTexture(renderTarget);
+            n += quad.quad.tex != fake.TargetTexture(renderTarget) && !IsPanel(quad);
         return n;
+    }
+
+    // Every glyph of the screen lies on a panel drawn before it.
+    void ExpectEveryGlyphOnAPanel() const
+    {
+        std::vector<FakeEngine::Quad> panels;
+        size_t glyphs = 0;
+        for (const auto& quad : fake.QuadsInto(0)) {
+            if (quad.quad.tex == fake.TargetTexture(renderTarget))
+                continue;
+            if (IsPanel(quad)) {
+                panels.push_back(quad);
+                continue;
+            }
+            ++glyphs;
+            const bool covered = std::any_of(panels.begin(), panels.end(), [&](const FakeEngine::Quad& panel) {
+                return std::all_of(std::begin(quad.quad.v), std::end(quad.quad.v), [&](const gfxVertex& v) {
+                    return v.x >= panel.quad.v[0].x && v.x <= panel.quad.v[2].x && v.y >= panel.quad.v[0].y &&
+                           v.y <= panel.quad.v[2].y;
+                });
+            });
+            ASSERT_TRUE(covered) << "a glyph at " << quad.quad.v[0].x << ", " << quad.quad.v[0].y;
+        }
+        EXPECT_GT(glyphs, 0u);
     }
 };
 
@@ -352,16 +385,65 @@ TEST_F(RenderFrameTest, InformationOverlayShowsWhileTheLeftButtonIsHeld)
     EXPECT_EQ(GlyphsOnScreen(), 3 * (std::string(productName).size() + helpGlyphs));
     // The last copy of each text is the bright one, over two dark shadows.
     EXPECT_EQ(fake.QuadsInto(0).back().quad.v[0].col, 0xFFFFFF20u);
+    ExpectEveryGlyphOnAPanel();
 }
 
-TEST_F(RenderFrameTest, HelpTextHasTwentyThreeLinesAndNoFormatCharacters)
+TEST_F(RenderFrameTest, HelpTextKeepsItsLinesAndHasOneForEachKeyAddedSince)
 {
     std::string text = helpText;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 22);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 27);
     EXPECT_NE(text.back(), '\n');
     EXPECT_EQ(text.find('%'), std::string::npos);
-    EXPECT_NE(text.find("\n_____ Control _____\nN - New screen\nB - New colors\n"), std::string::npos);
+    EXPECT_NE(text.find("\n\n\n_____ Control _____\nN - New screen\nB - New colors\nMouseWheel - Zoom screen\n"
+                        "MouseRightButton+Move - Position\nMouseWheel+CTRL - Zoom parts\nTab - Next iteration\n"
+                        "A - Auto mode on\nI - Info\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("\nS - Save picture\nC+CTRL - Copy code\nV+CTRL - Show copied code\n"
+                        "Backspace/Left - Picture before\nRight - Picture after\n"),
+              std::string::npos);
     EXPECT_NE(text.find("\nX - Exits application\n\n\nThank you for\n\n"), std::string::npos);
+}
+
+TEST_F(RenderFrameTest, OverlayTextIsDrawnAsItStandsNotAsAFormat)
+{
+    FillNext(1);
+    RenderFrame();
+    frameTime = 1000;
+    ShowNotice("100% of %s saved");
+    fake.quads.clear();
+    RenderFrame();
+    const std::string shown = "100% of %s saved";
+    EXPECT_EQ(GlyphsOnScreen(), 3 * shown.size());
+    ExpectEveryGlyphOnAPanel();
+}
+
+TEST_F(RenderFrameTest, ALongNoticeBreaksIntoLinesInsideTheWindow)
+{
+    FillNext(1);
+    RenderFrame();
+    frameTime = 1000;
+    // The test font's glyphs are 4 pixels wide: 300 characters are 1200 pixels.
+    std::string text = "Could not save: no permission to write into the folder ";
+    while (text.size() < 300)
+        text += "/folder";
+    ShowNotice(text);
+    fake.quads.clear();
+    RenderFrame();
+    float left = 1e9f, right = -1e9f, top = 1e9f, lowest = 0;
+    for (const auto& quad : fake.QuadsInto(0)) {
+        for (const gfxVertex& v : quad.quad.v) {
+            left = std::min(left, v.x);
+            right = std::max(right, v.x);
+            top = std::min(top, v.y);
+            lowest = std::max(lowest, v.y);
+        }
+    }
+    EXPECT_GE(left, 0.0f);
+    EXPECT_LE(right, 960.0f);
+    EXPECT_LE(lowest, 960.0f);
+    // A one-line notice's panel begins 8 pixels above its line at 900.
+    EXPECT_LT(top, 900.0f - 8) << "several lines, growing upwards";
+    ExpectEveryGlyphOnAPanel();
 }
 
 TEST_F(RenderFrameTest, PartCountShowsTheFullSizeWhileTheGenerationIsDrawn)
@@ -426,7 +508,8 @@ TEST_F(RenderFrameTest, PartCountShowsTheCodeOnASecondLine)
     fake.quads.clear();
     RenderFrame();
     const std::string count = "Number of parts: 2";
-    EXPECT_EQ(GlyphsOnScreen(), 3 * (count.size() + shownCode.size()));
+    EXPECT_EQ(GlyphsOnScreen(), 3 * (count.size() + shownCode.size() + std::string(codeCopyHint).size()));
+    ExpectEveryGlyphOnAPanel();
     const auto screen = fake.QuadsInto(0);
     EXPECT_GT(screen.back().quad.v[0].y, screen[1].quad.v[0].y + 10) << "the code sits under the count";
 }
@@ -477,6 +560,51 @@ TEST_F(RenderFrameTest, BelowWindowScaleOneTextIsDrawnAtTheFontsOwnSizeInWindowP
     // Centred in the 720-pixel window, and the help ends inside it.
     EXPECT_NEAR((left + right) * 0.5f, 360.0f, 2.0f);
     EXPECT_LE(lowest, 720.0f);
+}
+
+TEST_F(RenderFrameTest, BelowWindowScaleOneThePartCountsLinesStayApart)
+{
+    // Lines of 20 pixels: more than the gap between the count and the code, scaled by 0.5.
+    fake.files["tall.fnt"] = TinyFont(20);
+    delete smallFont;
+    smallFont = new gfxFont("tall.fnt");
+    FillNext(2);
+    windowScale = leastWindowScale;
+    shownCode = "VN1-ABC";
+    fake.keys = {KEY_I};
+    RenderFrame();
+    std::set<float> lines;
+    for (const auto& quad : fake.QuadsInto(0)) {
+        const bool glyph = !IsPanel(quad) && quad.quad.tex != fake.TargetTexture(renderTarget);
+        if (glyph && quad.quad.v[0].col == 0xFFFFFFFF)
+            lines.insert(quad.quad.v[0].y);
+    }
+    ASSERT_EQ(lines.size(), 3u) << "the count, the code and the hint";
+    for (auto line = std::next(lines.begin()); line != lines.end(); ++line)
+        EXPECT_GE(*line - *std::prev(line), 20.0f);
+}
+
+TEST_F(RenderFrameTest, InTheLowestWindowTheHelpShrinksToEndInsideIt)
+{
+    // Lines of 20 pixels: the help is higher than the 480 pixels of the window.
+    fake.files["tall.fnt"] = TinyFont(20);
+    delete smallFont;
+    smallFont = new gfxFont("tall.fnt");
+    windowScale = leastWindowScale;
+    fake.keys = {KEY_LBUTTON};
+    RenderFrame();
+    auto quads = fake.QuadsInto(0);
+    ASSERT_GT(quads.size(), 1u);
+    float top = 1e9f, lowest = 0;
+    for (size_t i = 1; i < quads.size(); ++i) {
+        for (const gfxVertex& v : quads[i].quad.v) {
+            top = std::min(top, v.y);
+            lowest = std::max(lowest, v.y);
+        }
+    }
+    EXPECT_GE(top, 0.0f);
+    EXPECT_LE(lowest, 480.0f);
+    ExpectEveryGlyphOnAPanel();
 }
 
 TEST_F(RenderFrameTest, WithoutPicturesTheWindowSaysWhereToPutThem)
