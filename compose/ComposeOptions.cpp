@@ -109,17 +109,21 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
             long long seeds[3] = {0, 0, 0};
             bool good = pieces.size() == 3;
             for (size_t k = 0; good && k < 3; ++k)
-                good = ReadNumber(pieces[k], 1, 2147483647, &seeds[k]);
+                good = ReadNumber(pieces[k], 1, CompositionCode::seedLimit, &seeds[k]);
+            // A larger seed would be printed and embedded as another composition's code.
             if (!good) {
-                *error = "--seeds needs three whole numbers 1..2147483647 separated by commas, not '" + value + "'";
+                *error = "--seeds needs three whole numbers 1.." + std::to_string(CompositionCode::seedLimit) +
+                         " (the seeds a composition code holds) separated by commas, not '" + value + "'";
                 return false;
             }
             haveStreamSeeds = true;
             streamSeeds = {static_cast<int32_t>(seeds[0]), static_cast<int32_t>(seeds[1]),
                            static_cast<int32_t>(seeds[2])};
         } else if (option == "--seed") {
-            if (!ReadNumber(value, 0, 4294967295LL, &number)) {
-                *error = "--seed needs a whole number 0..4294967295, not '" + value + "'";
+            // Any other seed would make the very batch of a seed in this range.
+            if (!ReadNumber(value, 1, greatestRuntimeSeed, &number)) {
+                *error =
+                    "--seed needs a whole number 1.." + std::to_string(greatestRuntimeSeed) + ", not '" + value + "'";
                 return false;
             }
             haveRuntimeSeed = true;

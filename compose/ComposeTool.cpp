@@ -355,6 +355,11 @@ int main(int argc, char** argv)
         std::fputs(options.showHelp ? ComposeOptions::Usage() : ComposeOptions::VersionText().c_str(), stdout);
         return 0;
     }
+    // A drawing without pictures would be black: nothing to draw it with.
+    if ((options.Draws() || options.count > 0) && !options.havePictureCount && Composition::PictureFiles().empty()) {
+        std::fprintf(stderr, "vornaly-render: %s\n", Composition::NoPicturesMessage().c_str());
+        return 1;
+    }
     uint32_t runtimeSeed = options.haveRuntimeSeed ? options.runtimeSeed : static_cast<uint32_t>(std::time(nullptr));
     if (options.count > 0)
         return DrawBatch(options, runtimeSeed);

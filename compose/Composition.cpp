@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "state/App.h"
 #include "fractal/FrameHandler.h"
@@ -50,6 +52,32 @@ void WritePlacement(FILE* out, const PART& part, bool named)
 
 } // namespace
 
+std::vector<std::string> Composition::PictureFiles()
+{
+    std::vector<std::string> names;
+    for (const gfxFileEntry& entry : FindFilesOrInData("pix\\*.png", ProgramDataFolder()))
+        if (!entry.isDirectory)
+            names.push_back("pix\\" + entry.name);
+    return names;
+}
+
+std::string Composition::NoPicturesMessage()
+{
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    const std::string working = (here / "pix").string();
+    const std::string& data = ProgramDataFolder();
+    std::string where;
+    if (std::filesystem::exists(std::filesystem::symlink_status("pix", error)))
+        where = working + " (a pix/ in the working folder is taken instead of the installed pictures)";
+    else if (!data.empty())
+        where = working + " or " + (std::filesystem::path(data) / "pix").string();
+    else
+        where = working + ", and no installed data folder (share/vornaly beside the program's bin/) was found";
+    return "no pictures to draw with: no PNG files in " + where +
+           "; run it from the folder that holds pix/ (the build's run/), or install it";
+}
+
 void Composition::Compose(const ComposeOptions& options, const std::function<void(double done)>& progress)
 {
     std::vector<std::string> names;
@@ -57,9 +85,7 @@ void Composition::Compose(const ComposeOptions& options, const std::function<voi
         for (int32_t i = 0; i < options.pictureCount; ++i)
             names.push_back("pix\\picture" + std::to_string(i) + ".png");
     } else {
-        for (const gfxFileEntry& entry : FindFilesOrInData("pix\\*.png", ProgramDataFolder()))
-            if (!entry.isDirectory)
-                names.push_back("pix\\" + entry.name);
+        names = PictureFiles();
     }
     registry = new KIVO();
     registry->reducedRemoval = true;

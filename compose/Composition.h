@@ -42,6 +42,13 @@ public:
     // parts of the generations that the options ask for.
     void Compose(const ComposeOptions& options, const std::function<void(double done)>& progress = {});
 
+    // The pictures a composition without a picture count is made from, as "pix\NAME":
+    // the PNG files of pix/ in the working folder or, when it has no pix/, in the data
+    // folder that the window takes its pictures from.
+    static std::vector<std::string> PictureFiles();
+    // One line on where no picture was found, naming the folders looked in.
+    static std::string NoPicturesMessage();
+
     // One JSON object; with parts, every part of the last generation (the NEXT buffer);
     // with a code, the composition code of the picture drawn.
     void WriteJson(FILE* out, bool withParts, const std::string& code) const;

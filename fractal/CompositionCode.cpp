@@ -25,7 +25,6 @@ constexpr int payloadLength = groupCount * groupLength - 1;
 static_assert(payloadLength * 5 == 3 * 20 + 16 + 32 + 5 + 4 * 64 + 8 + 1 + 2);
 // The head and, before each group, a '-'.
 constexpr size_t textLength = head.size() + groupCount * (1 + groupLength);
-constexpr int32_t seedLimit = 1000000;
 
 // The value of a base-32 digit (either case), or -1.
 int DigitValue(char c)
@@ -213,7 +212,7 @@ std::optional<CompositionCode> CompositionCode::Read(std::string_view given, std
     const bool padded = bits.Take(2) == 0;
 
     for (int32_t seed : {code.seeds.transform, code.seeds.mutation, code.seeds.palette}) {
-        if (seed < 1 || seed > seedLimit) {
+        if (seed < 1 || seed > CompositionCode::seedLimit) {
             error = "The code has a seed out of range";
             return std::nullopt;
         }

@@ -25,7 +25,9 @@ public:
     // The keyword of the PNG text chunk that carries the code of a saved picture.
     static constexpr std::string_view pngKeyword = "Vornaly code";
 
-    // Each 1..1000000, as ReseedStreams draws them.
+    // The largest seed a code holds: each seed is 1..seedLimit, as ReseedStreams draws them.
+    static constexpr int32_t seedLimit = 1000000;
+
     StreamSeeds seeds = {1, 1, 1};
     // The pictures the composition was made with; count is the number of pictures.
     PictureSetFingerprint pictures;

@@ -10,6 +10,7 @@ StreamSeeds lastStreamSeeds = {0, 0, 0};
 namespace {
 
 std::minstd_rand runtimeGenerator;
+static_assert(greatestRuntimeSeed == std::minstd_rand::modulus - 1);
 
 } // namespace
 

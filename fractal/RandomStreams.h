@@ -16,6 +16,9 @@ int32_t RandomDraw(int32_t& state, int32_t n);
 int32_t RuntimeRandom(int32_t n);
 // Seeds the runtime generator (std::minstd_rand, the same sequence on every machine).
 void SeedRuntimeRandom(uint32_t seed);
+// The seeds 1..greatestRuntimeSeed give the runtime generator sequences of their own;
+// any other seed repeats one of them (0 and 2^31 - 1 that of 1, 2^31 + 1 that of 2).
+constexpr uint32_t greatestRuntimeSeed = 2147483646;
 
 // The three stream seeds of one composition.
 struct StreamSeeds {

@@ -330,12 +330,28 @@ void PartRasterizer::DrawQuad(const Framing& f, int thread, int32_t index, const
     const float x3 = f.zoom * (a1 * c - b2 * s + x) + f.shiftX, y3 = f.zoom * (a1 * s + b2 * c + y) + f.shiftY;
     // Edges along u (corner 0 to 1) and v (corner 0 to 3).
     const float ux = x1 - x0, uy = y1 - y0, vx = x3 - x0, vy = y3 - y0;
-    const float det = ux * vy - uy * vx;
-    if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det))
-        return;
-    const float inv = 1.0f / det;
     // u = ((px - x0) vy - (py - y0) vx) / det, v = (ux (py - y0) - uy (px - x0)) / det.
-    const float duX = vy * inv, duY = -vx * inv, dvX = -uy * inv, dvY = ux * inv;
+    float duX, duY, dvX, dvY;
+    const float det = ux * vy - uy * vx;
+    if (std::isfinite(det)) {
+        if (!(std::fabs(det) > 1e-12f))
+            return;
+        const float inv = 1.0f / det;
+        duX = vy * inv;
+        duY = -vx * inv;
+        dvX = -uy * inv;
+        dvY = ux * inv;
+    } else {
+        // A part some 10^19 pixels a side or larger (the greatest zoom and part size of the
+        // view reach 10^21): its area overflows a float, its steps per pixel do not.
+        const double wide = static_cast<double>(ux) * vy - static_cast<double>(uy) * vx;
+        if (!std::isfinite(wide) || wide == 0)
+            return;
+        duX = static_cast<float>(vy / wide);
+        duY = static_cast<float>(-vx / wide);
+        dvX = static_cast<float>(-uy / wide);
+        dvY = static_cast<float>(ux / wide);
+    }
     const float x2 = x1 + vx, y2 = y1 + vy;
     const float top = std::min(std::min(y0, y1), std::min(y2, y3));
     const float bottom = std::max(std::max(y0, y1), std::max(y2, y3));

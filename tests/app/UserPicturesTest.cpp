@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "drawing/gfxSprite.h"
 #include "app/ProgramWorld.h"
 #include "app/ResourceLoading.h"
+#include "fractal/PictureSetFingerprint.h"
 #include "tests/kit/FakeEngine.h"
 
 #include <stb/stb_image_write.h>
@@ -211,6 +213,101 @@ TEST_F(UserPicturesTest, PictureLargerThanTheLimitIsRefused)
     TakeDroppedPictures({(root / "desk" / "wide.png").string()});
     EXPECT_EQ(Notice(), "Not added: wide.png is over 4096 pixels wide or high");
     EXPECT_EQ(registry->GraphicsCount(), 0);
+}
+
+// Parts are drawn small: a picture larger than the loaded side is loaded scaled down,
+// its shape kept, while its fingerprint stays that of the file, as codes know it.
+TEST_F(UserPicturesTest, LargePicturesAreLoadedScaledDownToTheLoadedSide)
+{
+    struct Case {
+        int width, height;
+        int loadedWidth, loadedHeight;
+    };
+    const Case cases[] = {
+        {4096, 4096, 1024, 1024}, {4096, 1024, 1024, 256},  {1000, 3000, 341, 1024}, {3000, 1, 1024, 1},
+        {1025, 1025, 1024, 1024}, {1024, 1024, 1024, 1024}, {640, 480, 640, 480},
+    };
+    fs::create_directories(userFolder);
+    PictureSetFingerprint files;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = std::string(1, static_cast<char>('a' + i)) + ".png";
+        WritePng(userFolder / name, cases[i].width, cases[i].height);
+        const std::string bytes = ReadFile(userFolder / name);
+        files.Add(name, bytes.data(), bytes.size());
+    }
+    ASSERT_EQ(LoadUserPictures(), static_cast<int>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_EQ(LoadedSize(c.width, c.height), std::pair(c.loadedWidth, c.loadedHeight));
+        const gfxSprite* sprite = registry->GetGraphics(static_cast<int>(i))->sprite;
+        EXPECT_EQ(sprite->width, static_cast<float>(c.loadedWidth));
+        EXPECT_EQ(sprite->height, static_cast<float>(c.loadedHeight));
+    }
+    EXPECT_EQ(loadedPictures.count, files.count);
+    EXPECT_EQ(loadedPictures.hash, files.hash);
+}
+
+// Scaling down takes the mean over the stretch each pixel covers, also for ratios that
+// are not whole, with colours weighted by alpha: a transparent texel lends no colour.
+TEST_F(UserPicturesTest, ScalingDownAveragesByAreaWithColoursWeightedByAlpha)
+{
+    struct Case {
+        const char* what;
+        int width, height, toWidth, toHeight;
+        std::vector<uint8_t> rgba, expected;
+    };
+    const Case cases[] = {
+        {"one opaque red beside three transparent greens",
+         2,
+         2,
+         1,
+         1,
+         {255, 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0},
+         {255, 0, 0, 64}},
+        {"three columns into two",
+         3,
+         1,
+         2,
+         1,
+         {0, 0, 0, 255, 90, 90, 90, 255, 180, 180, 180, 255},
+         {30, 30, 30, 255, 150, 150, 150, 255}},
+        {"half covered by a half-transparent white", 2, 1, 1, 1, {255, 255, 255, 128, 0, 0, 0, 0}, {255, 255, 255, 64}},
+        {"fully transparent", 2, 1, 1, 1, {10, 20, 30, 0, 40, 50, 60, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ScaledDown(c.rgba, c.width, c.height, c.toWidth, c.toHeight), c.expected);
+    }
+}
+
+// Decoded, the user's pictures stay within the budget: the files past it are not
+// loaded, and are named on standard error and on screen; a later, smaller one that
+// fits is loaded, and pictures dropped later count against the same budget.
+TEST_F(UserPicturesTest, PicturesPastTheBudgetAreLeftOutAndNamed)
+{
+    fs::create_directories(userFolder);
+    WritePng(userFolder / "a.png", 20, 20);
+    WritePng(userFolder / "b.png", 20, 20);
+    WritePng(userFolder / "c.png", 20, 20);
+    WritePng(userFolder / "d.png", 5, 5);
+    // a and b (1600 bytes each) and d (100) fit; c does not.
+    const uint64_t budget = 2 * 1600 + 150;
+
+    EXPECT_EQ(LoadUserPictures(budget), 3);
+    EXPECT_EQ(RegisteredNames(), (std::vector<std::string>{"a.png", "b.png", "d.png"}));
+    ASSERT_EQ(fake.logLines.size(), 1u);
+    EXPECT_NE(fake.logLines[0].find("Left out"), std::string::npos) << fake.logLines[0];
+    EXPECT_NE(fake.logLines[0].find("c.png"), std::string::npos) << fake.logLines[0];
+    const std::string notice = Notice();
+    EXPECT_EQ(notice.rfind("Left out c.png", 0), 0u) << notice;
+
+    WritePng(root / "desk" / "e.png", 20, 20);
+    WritePng(root / "desk" / "f.png", 2, 2);
+    TakeDroppedPictures({(root / "desk" / "e.png").string(), (root / "desk" / "f.png").string()}, budget);
+    EXPECT_EQ(RegisteredNames(), (std::vector<std::string>{"a.png", "b.png", "d.png", "f.png"}));
+    EXPECT_FALSE(fs::exists(userFolder / "e.png"));
+    EXPECT_NE(Notice().find("Not added: e.png would take your pictures over"), std::string::npos);
 }
 
 TEST_F(UserPicturesTest, NoticeShowsForAFewSecondsAsGivenButForControlCharacters)

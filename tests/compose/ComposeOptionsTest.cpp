@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,16 +22,16 @@ TEST(ComposeOptions, ReadsEveryOption)
 {
     ComposeOptions o;
     std::string error;
-    ASSERT_TRUE(Parse({"--seeds", "4,1,2147483647", "--seed", "4294967295", "--picture-count", "12", "--generations",
-                       "23", "--json", "out.json", "--parts"},
+    ASSERT_TRUE(Parse({"--seeds", "4,1,1000000", "--seed", "2147483646", "--picture-count", "12", "--generations", "23",
+                       "--json", "out.json", "--parts"},
                       &o, &error))
         << error;
     EXPECT_TRUE(o.haveStreamSeeds);
     EXPECT_EQ(o.streamSeeds.transform, 4);
     EXPECT_EQ(o.streamSeeds.mutation, 1);
-    EXPECT_EQ(o.streamSeeds.palette, 2147483647);
+    EXPECT_EQ(o.streamSeeds.palette, 1000000);
     EXPECT_TRUE(o.haveRuntimeSeed);
-    EXPECT_EQ(o.runtimeSeed, 4294967295u);
+    EXPECT_EQ(o.runtimeSeed, 2147483646u);
     EXPECT_TRUE(o.havePictureCount);
     EXPECT_EQ(o.pictureCount, 12);
     EXPECT_TRUE(o.haveGenerations);
@@ -245,5 +247,43 @@ TEST(ComposeOptions, OutputNamesMustSayTheFormatThatIsWritten)
         EXPECT_EQ(Parse(c.args, &o, &error), c.accepted) << args << error;
         EXPECT_NE(error.find(c.said), std::string::npos) << args << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << args << error;
+    }
+}
+
+// A composition code holds seeds up to its limit only: a larger seed would be printed
+// and embedded as the code of other seeds (1048579 as 3), or as a code that --code
+// refuses. A runtime seed past the generator's own range repeats the batch of a seed
+// within it. Both are refused, naming the range.
+TEST(ComposeOptions, TakesOnlySeedsThatTheCodeAndTheGeneratorTellApart)
+{
+    ComposeOptions largest;
+    std::string error;
+    const std::string limit = std::to_string(CompositionCode::seedLimit);
+    const std::string seeds = limit + ",1," + limit;
+    ASSERT_TRUE(Parse({"--seeds", seeds.c_str()}, &largest, &error)) << error;
+    CompositionCode code;
+    code.seeds = largest.streamSeeds;
+    std::optional<CompositionCode> read = CompositionCode::Read(code.Text(), error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->seeds.transform, CompositionCode::seedLimit);
+    EXPECT_EQ(read->seeds.palette, CompositionCode::seedLimit);
+
+    struct Case {
+        const char* option;
+        const char* value;
+        const char* range;
+    };
+    const Case cases[] = {
+        {"--seeds", "1000001,1,1", "1..1000000"},    {"--seeds", "1048579,7,1", "1..1000000"},
+        {"--seeds", "1,2147483647,1", "1..1000000"}, {"--seed", "0", "1..2147483646"},
+        {"--seed", "2147483647", "1..2147483646"},   {"--seed", "2147483649", "1..2147483646"},
+        {"--seed", "4294967295", "1..2147483646"},
+    };
+    for (const Case& c : cases) {
+        ComposeOptions o;
+        std::string refusal;
+        EXPECT_FALSE(Parse({c.option, c.value}, &o, &refusal)) << c.option << " " << c.value;
+        EXPECT_NE(refusal.find(c.range), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find(c.value), std::string::npos) << refusal;
     }
 }

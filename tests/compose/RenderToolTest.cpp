@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -359,4 +360,46 @@ TEST(RenderTool, CountRefusesWhatABatchCannotDo)
     }
     struct stat info;
     EXPECT_NE(stat(folder.c_str(), &info), 0) << "a refused batch made its folder";
+}
+
+// With no pictures to draw with (none in the working folder's pix/ and none installed)
+// a drawing or a batch would be black: it fails in one line naming where it looked,
+// and writes nothing.
+TEST(RenderTool, RefusesToDrawWithoutPictures)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        bool makeFolder;
+        const char* otherFile;
+    };
+    const Case cases[] = {
+        {"no pix/ folder", false, nullptr},
+        {"an empty pix/", true, nullptr},
+        {"a pix/ without PNG files", true, "notes.txt"},
+    };
+    for (const Case& c : cases) {
+        // The installed pictures would be found instead of a missing pix/.
+        if (!c.makeFolder && fs::exists(VORNALY_INSTALLED_DATA))
+            continue;
+        for (const char* args : {"--seed 3 --out x.png", "--count 2 --seed 3 --out batch"}) {
+            SCOPED_TRACE(std::string(c.what) + ": " + args);
+            const fs::path folder = TestFile("_elsewhere");
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            if (c.makeFolder)
+                fs::create_directories(folder / "pix");
+            if (c.otherFile)
+                std::ofstream(folder / "pix" / c.otherFile) << "not a picture";
+            Result r = RunTool(args, false, "cd " + folder.string() + " && ");
+            EXPECT_EQ(r.code, 1);
+            EXPECT_TRUE(r.out.empty()) << r.out;
+            EXPECT_EQ(Count(r.err, "\n"), 1u) << r.err;
+            EXPECT_NE(r.err.find("no pictures"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find((folder / "pix").string()), std::string::npos) << r.err;
+            EXPECT_FALSE(fs::exists(folder / "x.png"));
+            EXPECT_FALSE(fs::exists(folder / "batch"));
+            fs::remove_all(folder);
+        }
+    }
 }

@@ -277,6 +277,39 @@ TEST_F(PartRasterizerTest, PartsAcrossTheTileEdgeDrawAsInALargerTile)
     EXPECT_GT(lit, 500);
 }
 
+// At the greatest zoom and part size the view allows, a part is some 10^22 pixels a
+// side: its quad's area is far beyond a float, yet it covers what it covers. With the
+// hot spot at the picture's corner, the corner lands exactly on the tile.
+TEST_F(PartRasterizerTest, AHugePartCoversWhatItCovers)
+{
+    struct Case {
+        const char* what;
+        float hotX, hotY, angle, shiftX, shiftY;
+        // The covered pixels: columns from left, rows from top, to the tile's edges.
+        int left, top;
+    };
+    const Case cases[] = {
+        {"its corner inside the tile", 0, 0, 0, 32, 16, 32, 16},
+        {"its corner at the tile's corner", 0, 0, 0, 0, 0, 0, 0},
+        {"centred on the tile and turned", 4, 4, 0.7f, 32, 32, 0, 0},
+        {"its corner past the tile", 0, 0, 0, 100, 0, 64, 64},
+    };
+    const std::vector<uint8_t> white = Solid(8, 8, 255, 255, 255, 255);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PartRasterizer rasterizer(2);
+        rasterizer.SetPicture(0, white.data(), 8, 8, c.hotX, c.hotY, false);
+        Fill({{0, 0, 0, c.angle, 1, 7}});
+        document.partScale = 1e12;
+        std::vector<uint8_t> rgba = Draw(rasterizer, 64, 64, 1e9f, c.shiftX, c.shiftY);
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                wrong += At(rgba, 64, x, y)[1] != (x >= c.left && y >= c.top ? 248 : 0);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // Nothing to draw is a black tile; parts whose picture has no texels, or which name no
 // picture or no palette entry, are left out and the others drawn as without them.
 TEST_F(PartRasterizerTest, EmptyAndUnknownPartsDrawNothing)
