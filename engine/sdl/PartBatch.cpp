@@ -1,5 +1,6 @@
 #include "engine/sdl/PartBatch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <epoxy/gl.h>
@@ -169,27 +170,18 @@ void PartBatch::SetView(int width, int height, const float m[6])
     std::memcpy(transform, m, sizeof transform);
 }
 
-bool PartBatch::AssignAll(const Picture* pictures, int32_t pictureCount)
+void PartBatch::ClearSlots(int32_t pictureCount)
 {
     pictureSlots.assign(static_cast<size_t>(pictureCount), -1);
     slotsUsed = 0;
-    for (int32_t p = 0; p < pictureCount; ++p) {
-        if (!pictures[p].drawn)
-            continue;
-        const int s = TakeSlot(pictures[p].texture, whiteTexture, slots, &slotsUsed);
-        if (s < 0)
-            return false;
-        pictureSlots[static_cast<size_t>(p)] = static_cast<int8_t>(s);
-    }
-    return true;
 }
 
-bool PartBatch::AssignSeen(uint64_t seen, const Picture* pictures, int32_t pictureCount)
+bool PartBatch::AssignPictures(const Picture* pictures, int32_t pictureCount, std::optional<uint64_t> which)
 {
-    pictureSlots.assign(static_cast<size_t>(pictureCount), -1);
-    slotsUsed = 0;
-    for (int32_t p = 0; p < pictureCount && p < 64; ++p) {
-        if (!((seen >> p) & 1u) || !pictures[p].drawn)
+    ClearSlots(pictureCount);
+    const int32_t end = which ? std::min<int32_t>(pictureCount, 64) : pictureCount;
+    for (int32_t p = 0; p < end; ++p) {
+        if ((which && !((*which >> p) & 1u)) || !pictures[p].drawn)
             continue;
         const int s = TakeSlot(pictures[p].texture, whiteTexture, slots, &slotsUsed);
         if (s < 0)
@@ -210,10 +202,9 @@ int32_t PartBatch::AssignUsed(const gfxPart* parts, int32_t count, const Picture
         seen |= uint64_t{1} << (p & 63u);
         outside |= p >> 6;
     }
-    if (outside == 0 && AssignSeen(seen, pictures, pictureCount))
+    if (outside == 0 && AssignPictures(pictures, pictureCount, seen))
         return count;
-    pictureSlots.assign(static_cast<size_t>(pictureCount), -1);
-    slotsUsed = 0;
+    ClearSlots(pictureCount);
     // The pictures as the parts come, until a ninth texture.
     int8_t* assigned = pictureSlots.data();
     for (int32_t i = 0; i < count; ++i) {
@@ -292,7 +283,8 @@ void PartBatch::Draw(const gfxPart* parts, int32_t count, const Picture* picture
         const int32_t limit = count - begin < kMaxParts ? count : begin + kMaxParts;
         int32_t end = limit;
         const bool known = usedPictures != 0 && (usedPictures >> 63) == 0;
-        if (!AssignAll(pictures, pictureCount) && !(known && AssignSeen(usedPictures, pictures, pictureCount))) {
+        if (!AssignPictures(pictures, pictureCount, std::nullopt) &&
+            !(known && AssignPictures(pictures, pictureCount, usedPictures))) {
             // More textures than slots: the pictures the parts use are looked for in the
             // parts themselves, which the upload then reads from the cache. (Reading the
             // uploaded copy back would stall a GPU with memory of its own.)

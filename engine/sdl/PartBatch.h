@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,13 +69,15 @@ private:
     static constexpr int kPaletteTexels = 256;
     static constexpr int kPictureTexels = 3;
 
-    // Gives every picture drawn a slot; false when their textures need more than 8.
-    bool AssignAll(const Picture* pictures, int32_t pictureCount);
-    // Gives the pictures of the parts a slot, as far as 8 textures go; returns how many
-    // parts the piece holds (up to the first that would need a ninth).
+    // No picture in a slot, and no slot taken.
+    void ClearSlots(int32_t pictureCount);
+    // Gives a slot to every picture drawn, or with which only to those of its bits
+    // (bit p for picture p; none past 63); false when their textures need more than
+    // kTextureSlots.
+    bool AssignPictures(const Picture* pictures, int32_t pictureCount, std::optional<uint64_t> which);
+    // Gives the pictures of the parts a slot, as far as the slots go; returns how many
+    // parts the piece holds (up to the first that would need one more texture).
     int32_t AssignUsed(const gfxPart* parts, int32_t count, const Picture* pictures, int32_t pictureCount);
-    // Slots for the pictures of bits 0..63 of seen; false when their textures do not fit.
-    bool AssignSeen(uint64_t seen, const Picture* pictures, int32_t pictureCount);
     // Fills the table of palette and pictures and uploads it if it changed.
     void UploadTable(const Picture* pictures, int32_t pictureCount, const uint32_t palette[256]);
     // Copies the parts into the part buffer, orphaning the previous piece's storage.
