@@ -11,6 +11,7 @@
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
+#include "fractal/ViewControl.h"
 #include "engine/pixel/PixelEngine.h"
 #include "registry/KIVO.h"
 #include "render/PartDrawing.h"
@@ -27,13 +28,6 @@ double PictureScale(int width, int height)
     return std::min(width / baseWidth, height / baseHeight);
 }
 
-// The origin the window's view control sets each frame.
-void SetWindowOrigin()
-{
-    registry->originX = static_cast<float>(baseWidth * 0.5 / document.zoom + document.panX);
-    registry->originY = static_cast<float>(baseHeight * 0.5 / document.zoom + document.panY);
-}
-
 // How a width x height picture frames the window's view: the zoom in picture pixels,
 // and the shift that lands the window's centre on the picture's centre. Sets the
 // window's origin.
@@ -44,7 +38,7 @@ struct Framing {
 
 Framing FrameThePicture(int width, int height)
 {
-    SetWindowOrigin();
+    SetOrigin();
     const double scale = PictureScale(width, height);
     return {static_cast<float>(document.zoom * scale), width * 0.5 - baseWidth * 0.5 * scale,
             height * 0.5 - baseHeight * 0.5 * scale};
@@ -64,8 +58,7 @@ void PictureRenderer::FitView(int width, int height)
     document.zoom = std::max(1e-6, std::min(zoomX, zoomY));
     document.panX = -(static_cast<double>(next->minX) + next->maxX) * 0.5;
     document.panY = -(static_cast<double>(next->minY) + next->maxY) * 0.5;
-    if (registry)
-        SetWindowOrigin();
+    SetOrigin();
 }
 
 PictureRenderer::PictureRenderer() = default;
