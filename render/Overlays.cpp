@@ -5,6 +5,7 @@
 
 #include "state/App.h"
 #include "fractal/FrameHandler.h"
+#include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "render/Notice.h"
@@ -40,7 +41,6 @@ const char* const helpText = "Vornaly - grown by its makers from a handful of sm
 
 namespace {
 
-constexpr int maxParts = 16777216;
 // Where the code line sits under the part count.
 constexpr float codeLineGap = 20;
 
@@ -95,7 +95,7 @@ void DrawOverlays()
     if (infoUntil > frameTime) {
         char text[64];
         int capacity = PartCapacity(NEXT);
-        bool atLimit = static_cast<int64_t>(next->capacity) * document.transformCount > maxParts;
+        bool atLimit = static_cast<int64_t>(next->capacity) * document.transformCount > maxItems;
         std::snprintf(text, sizeof text, atLimit ? "Number of parts: %ld (max items)" : "Number of parts: %ld",
                       static_cast<long>(capacity));
         DrawShadowed(smallFont, x0, 50 * scale, text, 0xFFFFFFFF);
