@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "state/App.h"
+#include "app/PictureSaving.h"
 #include "app/ResourceLoading.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
@@ -249,9 +250,7 @@ bool PictureRenderer::DrawWithGl(int width, int height, const RowSink& sink, std
             for (int y = 0; y < rows; ++y) {
                 uint8_t* to = band.data() + static_cast<size_t>(y) * pictureRow + static_cast<size_t>(left) * 4;
                 std::memcpy(to, tile.data() + static_cast<size_t>(y) * tileWidth * 4, static_cast<size_t>(columns) * 4);
-                // The target holds colours weighted by their alpha: over black they stand as they are.
-                for (int x = 0; x < columns; ++x)
-                    to[x * 4 + 3] = 255;
+                LayOverBlack(to, static_cast<size_t>(columns));
             }
         }
         drawn = drawn && sink(band.data(), rows, error);
