@@ -15,6 +15,7 @@
 #include "registry/KIVO.h"
 #include "render/Notice.h"
 #include "support/PngFile.h"
+#include "support/PngHeader.h"
 
 namespace fs = std::filesystem;
 
@@ -24,12 +25,6 @@ namespace {
 constexpr int maxNameTries = 1000;
 // No PNG within the side limit comes near this; larger files are not read at all.
 constexpr uintmax_t maxFileBytes = uintmax_t{256} << 20;
-
-// Big-endian 32-bit value at bytes[at].
-uint32_t BigEndianAt(const std::vector<uint8_t>& bytes, size_t at)
-{
-    return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
-}
 
 // Reads the file at path and checks that it is a PNG that decodes completely and
 // measures at most maxUserPictureSide on either side. On success the file's bytes are
@@ -57,10 +52,7 @@ bool ReadUsablePng(const std::string& path, std::vector<uint8_t>* bytes, std::st
         *why = "is not a PNG";
         return false;
     }
-    // The header comes first and gives the size: a picture too large is refused before
-    // anything of it is decoded.
-    if (bytes->size() >= 24 && std::memcmp(bytes->data() + 12, "IHDR", 4) == 0 &&
-        (BigEndianAt(*bytes, 16) > maxUserPictureSide || BigEndianAt(*bytes, 20) > maxUserPictureSide)) {
+    if (PngSideOver(bytes->data(), bytes->size(), maxUserPictureSide)) {
         *why = "is over " + std::to_string(maxUserPictureSide) + " pixels wide or high";
         return false;
     }
