@@ -134,6 +134,12 @@ std::string PicturesFolder()
     return pictures.empty() ? std::string() : (std::filesystem::path(pictures) / "Vornaly").string();
 }
 
+void LayOverBlack(uint8_t* rgba, size_t pixelCount)
+{
+    for (size_t i = 0; i < pixelCount; ++i)
+        rgba[i * 4 + 3] = 255;
+}
+
 std::optional<std::string> SaveTargetPicture(const std::string& folder, const std::string& code, std::time_t when,
                                              std::string& error)
 {
@@ -150,9 +156,7 @@ std::optional<std::string> SaveTargetPicture(const std::string& folder, const st
     }
     png.width = static_cast<uint32_t>(width);
     png.height = static_cast<uint32_t>(height);
-    // The target holds colours weighted by their alpha: over black they stand as they are.
-    for (size_t i = 3; i < png.pixels.size(); i += 4)
-        png.pixels[i] = 255;
+    LayOverBlack(png.pixels.data(), png.pixels.size() / 4);
     png.SetText(CompositionCode::pngKeyword, code);
     png.SetText("Software", productName);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -9,6 +11,11 @@
 // $HOME/Pictures. Relative folders in the variables or the file are ignored. Empty when
 // none of them gives a folder.
 std::string PicturesFolder();
+
+// Lays pixels read from the render target over black, as the window shows them: the
+// target holds colours weighted by their alpha, so over black they stand as they are
+// and only the alpha becomes opaque. rgba holds pixelCount RGBA pixels.
+void LayOverBlack(uint8_t* rgba, size_t pixelCount);
 
 // Saves the render target's pixels as a PNG file in `folder` (made when missing),
 // with the code and the program's name in text chunks. The file is named after the

@@ -10,6 +10,15 @@
 #include "render/RenderFrame.h"
 #include "drawing/gfxFont.h"
 #include "drawing/gfxSprite.h"
+#include "support/GlobalReset.h"
+
+namespace {
+
+// The globals of the loaded pictures and of the renderer that no library's own reset
+// puts back.
+const GlobalReset programGlobals(loadedPictures, shownCode, dragAnchorX, dragAnchorY, noPicturesText);
+
+} // namespace
 
 void ResetProgram()
 {
@@ -22,24 +31,15 @@ void ResetProgram()
     registry = nullptr;
     if (engine && renderTarget)
         engine->Target_Free(renderTarget);
-    renderTarget = 0;
-    effectColors = effectIteration = 0;
-    for (HEFFECT& effect : effectCompositions)
-        effect = 0;
 
     ResetFractalGlobals();
-    loadedPictures = PictureSetFingerprint{};
+    programGlobals();
     ResetWindowCommands();
-    shownCode.clear();
-    dragAnchorX = dragAnchorY = 0.0f;
-    noPicturesText.clear();
     ClearNotice();
 
     if (engine)
         engine->Release();
-    engine = nullptr;
-    baseWidth = baseHeight = 960.0;
-    windowScale = 1.0;
+    ResetAppGlobals();
 }
 
 ProgramWorld::ProgramWorld(int width, int height)

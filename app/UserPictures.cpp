@@ -17,6 +17,8 @@
 #include "registry/KIVO.h"
 #include "render/Notice.h"
 #include "support/PngFile.h"
+#include "support/PngHeader.h"
+
 
 namespace fs = std::filesystem;
 
@@ -26,12 +28,6 @@ namespace {
 constexpr int maxNameTries = 1000;
 // No PNG within the side limit comes near this; larger files are not read at all.
 constexpr uintmax_t maxFileBytes = uintmax_t{256} << 20;
-
-// Big-endian 32-bit value at bytes[at].
-uint32_t BigEndianAt(const std::vector<uint8_t>& bytes, size_t at)
-{
-    return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
-}
 
 // The bytes the user's pictures took decoded since the last LoadUserPictures.
 uint64_t userPictureBytes = 0;
@@ -73,12 +69,10 @@ bool ReadPngHeader(const std::string& path, PngOnDisk* png, std::string* why)
         *why = "is not a PNG";
         return false;
     }
-    if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
+    if (!PngHeaderSize(bytes.data(), bytes.size(), &png->width, &png->height)) {
         *why = "is a damaged PNG";
         return false;
     }
-    png->width = BigEndianAt(bytes, 16);
-    png->height = BigEndianAt(bytes, 20);
     if (png->width > maxUserPictureSide || png->height > maxUserPictureSide) {
         *why = "is over " + std::to_string(maxUserPictureSide) + " pixels wide or high";
         return false;

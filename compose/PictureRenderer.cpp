@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "state/App.h"
+#include "app/PictureSaving.h"
 #include "app/ResourceLoading.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
+#include "fractal/ViewControl.h"
 #include "engine/pixel/PixelEngine.h"
 #include "registry/KIVO.h"
 #include "render/PartDrawing.h"
@@ -27,13 +29,6 @@ double PictureScale(int width, int height)
     return std::min(width / baseWidth, height / baseHeight);
 }
 
-// The origin the window's view control sets each frame.
-void SetWindowOrigin()
-{
-    registry->originX = static_cast<float>(baseWidth * 0.5 / document.zoom + document.panX);
-    registry->originY = static_cast<float>(baseHeight * 0.5 / document.zoom + document.panY);
-}
-
 // How a width x height picture frames the window's view: the zoom in picture pixels,
 // and the shift that lands the window's centre on the picture's centre. Sets the
 // window's origin.
@@ -44,7 +39,7 @@ struct Framing {
 
 Framing FrameThePicture(int width, int height)
 {
-    SetWindowOrigin();
+    SetOrigin();
     const double scale = PictureScale(width, height);
     return {static_cast<float>(document.zoom * scale), width * 0.5 - baseWidth * 0.5 * scale,
             height * 0.5 - baseHeight * 0.5 * scale};
@@ -64,8 +59,7 @@ void PictureRenderer::FitView(int width, int height)
     document.zoom = std::max(1e-6, std::min(zoomX, zoomY));
     document.panX = -(static_cast<double>(next->minX) + next->maxX) * 0.5;
     document.panY = -(static_cast<double>(next->minY) + next->maxY) * 0.5;
-    if (registry)
-        SetWindowOrigin();
+    SetOrigin();
 }
 
 PictureRenderer::PictureRenderer() = default;
@@ -256,9 +250,7 @@ bool PictureRenderer::DrawWithGl(int width, int height, const RowSink& sink, std
             for (int y = 0; y < rows; ++y) {
                 uint8_t* to = band.data() + static_cast<size_t>(y) * pictureRow + static_cast<size_t>(left) * 4;
                 std::memcpy(to, tile.data() + static_cast<size_t>(y) * tileWidth * 4, static_cast<size_t>(columns) * 4);
-                // The target holds colours weighted by their alpha: over black they stand as they are.
-                for (int x = 0; x < columns; ++x)
-                    to[x * 4 + 3] = 255;
+                LayOverBlack(to, static_cast<size_t>(columns));
             }
         }
         drawn = drawn && sink(band.data(), rows, error);

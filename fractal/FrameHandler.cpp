@@ -74,11 +74,8 @@ bool UpdateFrame()
     timer.Run(true);
     stepTimer = &timer;
 
-    // The view keeps the last position in whole units of the target; a position between
-    // two would move the picture again every frame while the pointer rests (below window
-    // scale 1 most window pixels fall between two), so the frame passes whole units.
-    float mx = static_cast<float>(static_cast<int32_t>(frameInput.mouseX / windowScale));
-    float my = static_cast<float>(static_cast<int32_t>(frameInput.mouseY / windowScale));
+    float mx = 0, my = 0;
+    LogicalMousePosition(&mx, &my);
     ControlView(mx, my);
 
     if (RunKeyCommands()) {

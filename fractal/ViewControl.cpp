@@ -24,6 +24,12 @@ void SetOrigin()
     registry->originY = static_cast<float>(baseHeight * 0.5 / document.zoom + document.panY);
 }
 
+void LogicalMousePosition(float* x, float* y)
+{
+    *x = static_cast<float>(static_cast<int32_t>(frameInput.mouseX / windowScale));
+    *y = static_cast<float>(static_cast<int32_t>(frameInput.mouseY / windowScale));
+}
+
 namespace {
 
 // Moves the pan one step toward the screen centre along one axis, when the centre

@@ -32,6 +32,11 @@ constexpr double greatestPan = 1e8;
 static_assert(8192 / leastZoom + farthestPart < greatestPan);
 static_assert(greatestPan < 2 * (8192 / leastZoom + farthestPart));
 
+// The mouse position of the frame's input in logical screen units, truncated toward zero
+// to whole units: the view keeps the last position in them, and a position between two
+// would move the picture again every frame while the pointer rests (below window scale 1
+// most window pixels fall between two).
+void LogicalMousePosition(float* x, float* y);
 // Wheel zoom, Ctrl+wheel part size, right-button pan; (mx, my) is the mouse position
 // in logical screen units. Sets the registry's originX/originY.
 void ControlView(float mx, float my);

@@ -7,6 +7,7 @@
 
 #include "state/App.h"
 #include "fractal/FrameHandler.h"
+#include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "render/Notice.h"
@@ -46,7 +47,6 @@ const char* const helpText = "Vornaly - grown by its makers from a handful of sm
 
 namespace {
 
-constexpr int maxParts = 16777216;
 // Space between a text and the edge of the panel behind it, in window pixels.
 constexpr float panelMargin = 8;
 
@@ -176,7 +176,7 @@ void DrawOverlays()
     if (infoUntil > frameTime) {
         char count[64];
         int capacity = PartCapacity(NEXT);
-        bool atLimit = static_cast<int64_t>(next->capacity) * document.transformCount > maxParts;
+        bool atLimit = static_cast<int64_t>(next->capacity) * document.transformCount > maxItems;
         std::snprintf(count, sizeof count, atLimit ? "Number of parts: %ld (max items)" : "Number of parts: %ld",
                       static_cast<long>(capacity));
         std::string text = count;

@@ -17,8 +17,8 @@ bool RenderFrame()
 {
     TIX watch;
     // Whole target units, as the frame handler hands them to the view.
-    const float mouseX = static_cast<float>(static_cast<int32_t>(frameInput.mouseX / windowScale));
-    const float mouseY = static_cast<float>(static_cast<int32_t>(frameInput.mouseY / windowScale));
+    float mouseX = 0, mouseY = 0;
+    LogicalMousePosition(&mouseX, &mouseY);
     watch.Reset();
     watch.Run(true);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "support/GlobalReset.h"
+
 Engine* engine = nullptr;
 double baseWidth = 960.0;
 double baseHeight = 960.0;
@@ -22,6 +24,18 @@ gfxFont* smallFont = nullptr;
 HEFFECT effectColors = 0;
 HEFFECT effectIteration = 0;
 HEFFECT effectCompositions[6] = {};
+
+namespace {
+
+const GlobalReset appGlobals(engine, baseWidth, baseHeight, windowScale, renderTarget, targetSprite, registry, bigFont,
+                             smallFont, effectColors, effectIteration, effectCompositions);
+
+} // namespace
+
+void ResetAppGlobals()
+{
+    appGlobals();
+}
 
 double WindowScale()
 {

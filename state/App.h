@@ -44,5 +44,9 @@ extern HEFFECT effectIteration;
 // "sound\a1.mp3" .. "sound\a6.mp3": one plays for every new composition.
 extern HEFFECT effectCompositions[6];
 
+// Puts every global above back to its value at program load. Frees nothing: what they
+// own is given back first.
+void ResetAppGlobals();
+
 // Window scale for the current desktop size and baseHeight.
 double WindowScale();

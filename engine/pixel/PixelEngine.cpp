@@ -1,12 +1,6 @@
 #include "engine/pixel/PixelEngine.h"
 
 #include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
-#include "engine/files/DataFolder.h"
-#include "engine/files/ResourcePacks.h"
 
 PixelEngine::PixelEngine() = default;
 
@@ -17,11 +11,8 @@ PixelEngine::~PixelEngine()
 
 bool PixelEngine::System_Initiate()
 {
-    if (packs)
-        return true;
-    packs = std::make_unique<ResourcePacks>(ProgramDataFolder());
-    if (!packs->Ready()) {
-        packs.reset();
+    if (!files.Open()) {
+        files.Close();
         errorMessage = "can't open the file lookup";
         return false;
     }
@@ -31,7 +22,7 @@ bool PixelEngine::System_Initiate()
 void PixelEngine::System_Shutdown()
 {
     textures.clear();
-    packs.reset();
+    files.Close();
 }
 
 const char* PixelEngine::System_GetErrorMessage()
@@ -43,57 +34,35 @@ void PixelEngine::System_Log(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    EngineFiles::LogV(format, args);
     va_end(args);
-    std::fputc('\n', stderr);
 }
 
 void* PixelEngine::Resource_Load(const char* name, uint32_t* size)
 {
-    if (!packs) {
-        if (size)
-            *size = 0;
-        return nullptr;
-    }
-    return packs->LoadAllocated(name, size);
+    return files.Load(name, size);
 }
 
 void PixelEngine::Resource_Free(void* data)
 {
-    std::free(data);
+    EngineFiles::Free(data);
 }
 
 bool PixelEngine::Resource_AttachPack(const char* pack, const char*)
 {
-    return packs && pack && packs->Attach(pack);
+    return files.AttachPack(pack);
 }
 
 std::vector<gfxFileEntry> PixelEngine::Resource_FindFiles(const char* pattern, bool* failed)
 {
-    std::string failure;
-    std::vector<gfxFileEntry> found;
-    if (packs)
-        found = packs->FindFiles(pattern, &failure);
-    else
-        failure = "no file lookup";
-    if (!failure.empty())
-        System_Log("%s", failure.c_str());
-    if (failed)
-        *failed = !failure.empty();
-    return found;
+    return files.FindFiles(pattern, failed);
 }
 
 HTEXTURE PixelEngine::Texture_Load(const char* name, uint32_t size, bool)
 {
     std::vector<uint8_t> bytes;
-    if (!name)
+    if (!files.LoadBytes(name, size, &bytes))
         return 0;
-    if (size != 0) {
-        const uint8_t* data = reinterpret_cast<const uint8_t*>(name);
-        bytes.assign(data, data + size);
-    } else if (!packs || !packs->Load(name, &bytes)) {
-        return 0;
-    }
     ImageDecoder::Image image;
     if (!ImageDecoder::Decode(bytes, &image))
         return 0;

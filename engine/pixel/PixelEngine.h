@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/EngineFiles.h"
 #include "engine/files/ImageDecoder.h"
 #include "engine/NullEngine.h"
-
-class ResourcePacks;
 
 // An engine for drawing on the processor: files and packs as the real engine finds them
 // (the working folder, then the data folder), and pictures decoded into memory instead
@@ -56,7 +55,7 @@ private:
         ImageDecoder::Image texels;
     };
 
-    std::unique_ptr<ResourcePacks> packs;
+    EngineFiles files;
     std::map<HTEXTURE, Texture> textures;
     HTEXTURE nextHandle = 1;
     std::string errorMessage;

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr uint64_t kFenceTimeout = 1000000000;
+
 GLuint Compile(GLenum kind, const char* source, std::string* error)
 {
     GLuint shader = glCreateShader(kind);
@@ -24,6 +26,32 @@ GLuint Compile(GLenum kind, const char* source, std::string* error)
 }
 
 } // namespace
+
+// GLSL 3.30 indexes sampler arrays only by constants, hence the switch.
+static_assert(kTextureSlots == 8, "the fragment shader samples 8 textures");
+const char* const kSlotFragmentShader = R"(#version 330 core
+in vec2 uv;
+in vec4 tint;
+flat in int slot;
+flat in vec2 dither;
+uniform sampler2D pictures[8];
+out vec4 fragment;
+void main()
+{
+    vec4 texel;
+    switch (slot) {
+    case 0: texel = texture(pictures[0], uv); break;
+    case 1: texel = texture(pictures[1], uv); break;
+    case 2: texel = texture(pictures[2], uv); break;
+    case 3: texel = texture(pictures[3], uv); break;
+    case 4: texel = texture(pictures[4], uv); break;
+    case 5: texel = texture(pictures[5], uv); break;
+    case 6: texel = texture(pictures[6], uv); break;
+    default: texel = texture(pictures[7], uv); break;
+    }
+    fragment = texel * tint + dither.xxxy;
+}
+)";
 
 unsigned LinkProgram(const char* vertexSource, const char* fragmentSource, std::string* error)
 {
@@ -91,4 +119,53 @@ unsigned MakeWhiteTexture()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     return texture;
+}
+
+int TakeSlot(unsigned texture, unsigned white, unsigned (&slots)[kTextureSlots], int* used)
+{
+    const unsigned name = texture ? texture : white;
+    for (int s = 0; s < *used; ++s)
+        if (slots[s] == name)
+            return s;
+    if (*used == kTextureSlots)
+        return -1;
+    slots[*used] = name;
+    return (*used)++;
+}
+
+void BindSlots(const unsigned (&slots)[kTextureSlots], int used)
+{
+    for (int i = 0; i < used; ++i) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        glBindTexture(GL_TEXTURE_2D, slots[i]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void WaitUntilDrawn()
+{
+    GLsync drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glClientWaitSync(drawn, GL_SYNC_FLUSH_COMMANDS_BIT, kFenceTimeout);
+    glDeleteSync(drawn);
+}
+
+void DeleteObjects(unsigned* program, unsigned* vertexArray, std::initializer_list<unsigned*> buffers,
+                   std::initializer_list<unsigned*> textures)
+{
+    for (unsigned* texture : textures) {
+        if (*texture)
+            glDeleteTextures(1, texture);
+        *texture = 0;
+    }
+    for (unsigned* buffer : buffers) {
+        if (*buffer)
+            glDeleteBuffers(1, buffer);
+        *buffer = 0;
+    }
+    if (*vertexArray)
+        glDeleteVertexArrays(1, vertexArray);
+    *vertexArray = 0;
+    if (*program)
+        glDeleteProgram(*program);
+    *program = 0;
 }

@@ -1,5 +1,6 @@
 #include "engine/sdl/PartBatch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <epoxy/gl.h>
@@ -8,9 +9,9 @@
 
 namespace {
 
-// Texture units of the two buffer textures, after the 8 picture slots.
-constexpr int kPartUnit = 8;
-constexpr int kTableUnit = 9;
+// Texture units of the two buffer textures, after the picture slots.
+constexpr int kPartUnit = kTextureSlots;
+constexpr int kTableUnit = kTextureSlots + 1;
 
 // Two parts fill three RGBA32UI texels: an even part starts a texel, an odd one starts
 // half-way through one. The table holds the palette (256 RGBA colours, 0..1), then for
@@ -102,31 +103,6 @@ void main()
 }
 )";
 
-// As QuadBatch's: GLSL 3.30 indexes sampler arrays only by constants.
-const char* const kFragmentShader = R"(#version 330 core
-in vec2 uv;
-in vec4 tint;
-flat in int slot;
-flat in vec2 dither;
-uniform sampler2D pictures[8];
-out vec4 fragment;
-void main()
-{
-    vec4 texel;
-    switch (slot) {
-    case 0: texel = texture(pictures[0], uv); break;
-    case 1: texel = texture(pictures[1], uv); break;
-    case 2: texel = texture(pictures[2], uv); break;
-    case 3: texel = texture(pictures[3], uv); break;
-    case 4: texel = texture(pictures[4], uv); break;
-    case 5: texel = texture(pictures[5], uv); break;
-    case 6: texel = texture(pictures[6], uv); break;
-    default: texel = texture(pictures[7], uv); break;
-    }
-    fragment = texel * tint + dither.xxxy;
-}
-)";
-
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start)
@@ -138,7 +114,7 @@ double SecondsSince(Clock::time_point start)
 
 bool PartBatch::Create(std::string* error)
 {
-    program = LinkProgram(kVertexShader, kFragmentShader, error);
+    program = LinkProgram(kVertexShader, kSlotFragmentShader, error);
     if (!program)
         return false;
     rowXLocation = glGetUniformLocation(program, "pixelX");
@@ -148,7 +124,7 @@ bool PartBatch::Create(std::string* error)
     partScaleLocation = glGetUniformLocation(program, "partScale");
     pictureCountLocation = glGetUniformLocation(program, "pictureCount");
     firstNumberLocation = glGetUniformLocation(program, "firstNumber");
-    BindSamplers(program, "pictures", kSlots);
+    BindSamplers(program, "pictures", kTextureSlots);
     glUniform1i(glGetUniformLocation(program, "parts"), kPartUnit);
     glUniform1i(glGetUniformLocation(program, "table"), kTableUnit);
 
@@ -181,23 +157,8 @@ bool PartBatch::Create(std::string* error)
 
 void PartBatch::Destroy()
 {
-    if (whiteTexture)
-        glDeleteTextures(1, &whiteTexture);
-    if (tableTexture)
-        glDeleteTextures(1, &tableTexture);
-    if (tableBuffer)
-        glDeleteBuffers(1, &tableBuffer);
-    if (partTexture)
-        glDeleteTextures(1, &partTexture);
-    if (partBuffer)
-        glDeleteBuffers(1, &partBuffer);
-    if (indexBuffer)
-        glDeleteBuffers(1, &indexBuffer);
-    if (vertexArray)
-        glDeleteVertexArrays(1, &vertexArray);
-    if (program)
-        glDeleteProgram(program);
-    whiteTexture = tableTexture = tableBuffer = partTexture = partBuffer = indexBuffer = vertexArray = program = 0;
+    DeleteObjects(&program, &vertexArray, {&tableBuffer, &partBuffer, &indexBuffer},
+                  {&whiteTexture, &tableTexture, &partTexture});
     table.clear();
     uploaded.clear();
 }
@@ -209,41 +170,20 @@ void PartBatch::SetView(int width, int height, const float m[6])
     std::memcpy(transform, m, sizeof transform);
 }
 
-int PartBatch::SlotOf(const Picture& picture)
-{
-    const unsigned name = picture.texture ? picture.texture : whiteTexture;
-    for (int s = 0; s < slotsUsed; ++s)
-        if (slots[s] == name)
-            return s;
-    if (slotsUsed == kSlots)
-        return -1;
-    slots[slotsUsed] = name;
-    return slotsUsed++;
-}
-
-bool PartBatch::AssignAll(const Picture* pictures, int32_t pictureCount)
+void PartBatch::ClearSlots(int32_t pictureCount)
 {
     pictureSlots.assign(static_cast<size_t>(pictureCount), -1);
     slotsUsed = 0;
-    for (int32_t p = 0; p < pictureCount; ++p) {
-        if (!pictures[p].drawn)
-            continue;
-        const int s = SlotOf(pictures[p]);
-        if (s < 0)
-            return false;
-        pictureSlots[static_cast<size_t>(p)] = static_cast<int8_t>(s);
-    }
-    return true;
 }
 
-bool PartBatch::AssignSeen(uint64_t seen, const Picture* pictures, int32_t pictureCount)
+bool PartBatch::AssignPictures(const Picture* pictures, int32_t pictureCount, std::optional<uint64_t> which)
 {
-    pictureSlots.assign(static_cast<size_t>(pictureCount), -1);
-    slotsUsed = 0;
-    for (int32_t p = 0; p < pictureCount && p < 64; ++p) {
-        if (!((seen >> p) & 1u) || !pictures[p].drawn)
+    ClearSlots(pictureCount);
+    const int32_t end = which ? std::min<int32_t>(pictureCount, 64) : pictureCount;
+    for (int32_t p = 0; p < end; ++p) {
+        if ((which && !((*which >> p) & 1u)) || !pictures[p].drawn)
             continue;
-        const int s = SlotOf(pictures[p]);
+        const int s = TakeSlot(pictures[p].texture, whiteTexture, slots, &slotsUsed);
         if (s < 0)
             return false;
         pictureSlots[static_cast<size_t>(p)] = static_cast<int8_t>(s);
@@ -262,17 +202,16 @@ int32_t PartBatch::AssignUsed(const gfxPart* parts, int32_t count, const Picture
         seen |= uint64_t{1} << (p & 63u);
         outside |= p >> 6;
     }
-    if (outside == 0 && AssignSeen(seen, pictures, pictureCount))
+    if (outside == 0 && AssignPictures(pictures, pictureCount, seen))
         return count;
-    pictureSlots.assign(static_cast<size_t>(pictureCount), -1);
-    slotsUsed = 0;
+    ClearSlots(pictureCount);
     // The pictures as the parts come, until a ninth texture.
     int8_t* assigned = pictureSlots.data();
     for (int32_t i = 0; i < count; ++i) {
         const int32_t p = parts[i].picture;
         if (p < 0 || p >= pictureCount || assigned[p] >= 0 || !pictures[p].drawn)
             continue;
-        const int s = SlotOf(pictures[p]);
+        const int s = TakeSlot(pictures[p].texture, whiteTexture, slots, &slotsUsed);
         if (s < 0)
             return i;
         assigned[p] = static_cast<int8_t>(s);
@@ -344,7 +283,8 @@ void PartBatch::Draw(const gfxPart* parts, int32_t count, const Picture* picture
         const int32_t limit = count - begin < kMaxParts ? count : begin + kMaxParts;
         int32_t end = limit;
         const bool known = usedPictures != 0 && (usedPictures >> 63) == 0;
-        if (!AssignAll(pictures, pictureCount) && !(known && AssignSeen(usedPictures, pictures, pictureCount))) {
+        if (!AssignPictures(pictures, pictureCount, std::nullopt) &&
+            !(known && AssignPictures(pictures, pictureCount, usedPictures))) {
             // More textures than slots: the pictures the parts use are looked for in the
             // parts themselves, which the upload then reads from the cache. (Reading the
             // uploaded copy back would stall a GPU with memory of its own.)
@@ -378,10 +318,7 @@ void PartBatch::DrawUploaded(int32_t count, int32_t firstNumber)
 {
     const auto start = Clock::now();
     glUniform1i(firstNumberLocation, firstNumber);
-    for (int i = 0; i < slotsUsed; ++i) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
-        glBindTexture(GL_TEXTURE_2D, slots[i]);
-    }
+    BindSlots(slots, slotsUsed);
     glActiveTexture(GL_TEXTURE0 + kTableUnit);
     glBindTexture(GL_TEXTURE_BUFFER, tableTexture);
     glActiveTexture(GL_TEXTURE0 + kPartUnit);
@@ -389,10 +326,6 @@ void PartBatch::DrawUploaded(int32_t count, int32_t firstNumber)
     glActiveTexture(GL_TEXTURE0);
     glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_INT, nullptr);
     ++drawCalls;
-    // As QuadBatch: what drawing costs shows in the caller's watch, and at most one
-    // piece is left unfinished when its budget runs out.
-    GLsync drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    glClientWaitSync(drawn, GL_SYNC_FLUSH_COMMANDS_BIT, kFenceTimeout);
-    glDeleteSync(drawn);
+    WaitUntilDrawn();
     glSeconds += SecondsSince(start);
 }

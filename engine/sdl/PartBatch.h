@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/sdl/GlObjects.h"
 
 // Runs of parts drawn on OpenGL 3.3 core with the quads built on the GPU. The parts
 // of a run are copied as they are (24 bytes each) into one streaming buffer, read by
@@ -63,21 +65,19 @@ public:
     static constexpr int32_t kMaxParts = 32768;
 
 private:
-    static constexpr int kSlots = 8;
-    static constexpr uint64_t kFenceTimeout = 1000000000;
     // The table's texels: 256 palette colours, then three per picture.
     static constexpr int kPaletteTexels = 256;
     static constexpr int kPictureTexels = 3;
 
-    // The slot of a picture's texture, taken if new; -1 when all slots are taken.
-    int SlotOf(const Picture& picture);
-    // Gives every picture drawn a slot; false when their textures need more than 8.
-    bool AssignAll(const Picture* pictures, int32_t pictureCount);
-    // Gives the pictures of the parts a slot, as far as 8 textures go; returns how many
-    // parts the piece holds (up to the first that would need a ninth).
+    // No picture in a slot, and no slot taken.
+    void ClearSlots(int32_t pictureCount);
+    // Gives a slot to every picture drawn, or with which only to those of its bits
+    // (bit p for picture p; none past 63); false when their textures need more than
+    // kTextureSlots.
+    bool AssignPictures(const Picture* pictures, int32_t pictureCount, std::optional<uint64_t> which);
+    // Gives the pictures of the parts a slot, as far as the slots go; returns how many
+    // parts the piece holds (up to the first that would need one more texture).
     int32_t AssignUsed(const gfxPart* parts, int32_t count, const Picture* pictures, int32_t pictureCount);
-    // Slots for the pictures of bits 0..63 of seen; false when their textures do not fit.
-    bool AssignSeen(uint64_t seen, const Picture* pictures, int32_t pictureCount);
     // Fills the table of palette and pictures and uploads it if it changed.
     void UploadTable(const Picture* pictures, int32_t pictureCount, const uint32_t palette[256]);
     // Copies the parts into the part buffer, orphaning the previous piece's storage.
@@ -104,7 +104,7 @@ private:
     // Slot of each picture for the piece being drawn, -1 when not in it.
     std::vector<int8_t> pictureSlots;
     // GL textures of the slots; how many are used.
-    unsigned slots[kSlots] = {};
+    unsigned slots[kTextureSlots] = {};
     int slotsUsed = 0;
     // The table as last uploaded, and as it is being filled.
     std::vector<float> table, uploaded;

@@ -18,6 +18,7 @@ uniform vec3 rowY;
 out vec2 uv;
 out vec4 tint;
 flat out int slot;
+flat out vec2 dither;
 void main()
 {
     vec3 p = vec3(position, 1.0);
@@ -30,31 +31,7 @@ void main()
     if (slotAndAdditive.y > 0.5)
         tint.a = 0.0;
     slot = int(slotAndAdditive.x);
-}
-)";
-
-// One batch samples up to kSlots textures; GLSL 3.30 indexes sampler arrays only
-// by constants, hence the switch.
-const char* const kFragmentShader = R"(#version 330 core
-in vec2 uv;
-in vec4 tint;
-flat in int slot;
-uniform sampler2D pictures[8];
-out vec4 fragment;
-void main()
-{
-    vec4 texel;
-    switch (slot) {
-    case 0: texel = texture(pictures[0], uv); break;
-    case 1: texel = texture(pictures[1], uv); break;
-    case 2: texel = texture(pictures[2], uv); break;
-    case 3: texel = texture(pictures[3], uv); break;
-    case 4: texel = texture(pictures[4], uv); break;
-    case 5: texel = texture(pictures[5], uv); break;
-    case 6: texel = texture(pictures[6], uv); break;
-    default: texel = texture(pictures[7], uv); break;
-    }
-    fragment = texel * tint;
+    dither = vec2(0.0);
 }
 )";
 
@@ -62,12 +39,12 @@ void main()
 
 bool QuadBatch::Create(std::string* error)
 {
-    program = LinkProgram(kVertexShader, kFragmentShader, error);
+    program = LinkProgram(kVertexShader, kSlotFragmentShader, error);
     if (!program)
         return false;
     rowXLocation = glGetUniformLocation(program, "rowX");
     rowYLocation = glGetUniformLocation(program, "rowY");
-    BindSamplers(program, "pictures", kSlots);
+    BindSamplers(program, "pictures", kTextureSlots);
 
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
@@ -103,17 +80,7 @@ bool QuadBatch::Create(std::string* error)
 
 void QuadBatch::Destroy()
 {
-    if (whiteTexture)
-        glDeleteTextures(1, &whiteTexture);
-    if (indexBuffer)
-        glDeleteBuffers(1, &indexBuffer);
-    if (vertexBuffer)
-        glDeleteBuffers(1, &vertexBuffer);
-    if (vertexArray)
-        glDeleteVertexArrays(1, &vertexArray);
-    if (program)
-        glDeleteProgram(program);
-    whiteTexture = indexBuffer = vertexBuffer = vertexArray = program = 0;
+    DeleteObjects(&program, &vertexArray, {&indexBuffer, &vertexBuffer}, {&whiteTexture});
     vertices.clear();
 }
 
@@ -138,14 +105,12 @@ void QuadBatch::SetTransform(const float m[6])
 
 int QuadBatch::SlotOf(unsigned quadTexture)
 {
-    unsigned name = quadTexture ? quadTexture : whiteTexture;
-    for (int i = 0; i < slotsUsed; ++i)
-        if (slots[i] == name)
-            return i;
-    if (slotsUsed == kSlots)
+    int slot = TakeSlot(quadTexture, whiteTexture, slots, &slotsUsed);
+    if (slot < 0) {
         Flush();
-    slots[slotsUsed] = name;
-    return slotsUsed++;
+        slot = TakeSlot(quadTexture, whiteTexture, slots, &slotsUsed);
+    }
+    return slot;
 }
 
 void QuadBatch::Add(const gfxQuad& quad, unsigned quadTexture, bool flipV)
@@ -192,11 +157,7 @@ void QuadBatch::Flush()
     float sy = -2.0f / static_cast<float>(viewHeight);
     glUniform3f(rowXLocation, transform[0] * sx, transform[1] * sx, transform[2] * sx - 1.0f);
     glUniform3f(rowYLocation, transform[3] * sy, transform[4] * sy, transform[5] * sy + 1.0f);
-    for (int i = 0; i < slotsUsed; ++i) {
-        glActiveTexture(GL_TEXTURE0 + i);
-        glBindTexture(GL_TEXTURE_2D, slots[i]);
-    }
-    glActiveTexture(GL_TEXTURE0);
+    BindSlots(slots, slotsUsed);
     glBindVertexArray(vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     // Orphaning the buffer lets the driver hand out fresh storage while the GPU
@@ -206,12 +167,7 @@ void QuadBatch::Flush()
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
     ++drawCalls;
-    // Wait for the batch to be drawn: the caller's time budget then sees what the
-    // drawing really costs, and what is left unfinished when the budget runs out is one
-    // batch at most, instead of queued work that stalls the next present.
-    GLsync drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    glClientWaitSync(drawn, GL_SYNC_FLUSH_COMMANDS_BIT, kFenceTimeout);
-    glDeleteSync(drawn);
+    WaitUntilDrawn();
     vertices.clear();
     slotsUsed = 0;
     pixels = 0;

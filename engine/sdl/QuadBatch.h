@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/sdl/GlObjects.h"
 
 // Batched textured quads on OpenGL 3.3 core. Quads accumulate in one streaming
 // vertex buffer, drawn through a static index buffer, and go to the GPU only when
@@ -56,7 +57,6 @@ private:
 
     // Small enough that a budget checked between quads overshoots by little.
     static constexpr int kMaxQuads = 2048;
-    static constexpr uint64_t kFenceTimeout = 1000000000;
     // Pixels a batch may cover before it is sent: an eighth of a screenful, a few
     // milliseconds of filling on a software renderer, so that a time budget checked
     // between quads overshoots by little.
@@ -64,7 +64,6 @@ private:
 
     // Area of the quad's bounding box on the destination, clipped to the view.
     double CoveredPixels(const gfxQuad& quad) const;
-    static constexpr int kSlots = 8;
 
     // The batch's slot of a GL texture, flushing first when all slots are taken.
     int SlotOf(unsigned texture);
@@ -78,7 +77,7 @@ private:
     int rowYLocation = -1;
 
     std::vector<Vertex> vertices;
-    unsigned slots[kSlots] = {};
+    unsigned slots[kTextureSlots] = {};
     int slotsUsed = 0;
     // Pixels covered by the quads of the batch so far.
     double pixels = 0;

@@ -2,15 +2,10 @@
 
 #include <SDL.h>
 #include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
-#include "engine/files/DataFolder.h"
 #include "engine/sdl/FramePacer.h"
 #include "engine/sdl/GlCanvas.h"
 #include "engine/files/ImageDecoder.h"
-#include "engine/files/ResourcePacks.h"
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/SoundBank.h"
@@ -29,15 +24,16 @@ Engine* CreateSdlEngine()
 
 SdlEngine::SdlEngine()
     : window(std::make_unique<SdlWindow>()), input(std::make_unique<SdlInput>()), canvas(std::make_unique<GlCanvas>()),
-      packs(std::make_unique<ResourcePacks>(ProgramDataFolder())), sounds(std::make_unique<SoundBank>())
+      sounds(std::make_unique<SoundBank>())
 {
+    files.Open();
 }
 
 SdlEngine::~SdlEngine()
 {
     System_Shutdown();
     sounds.reset();
-    packs.reset();
+    files.Close();
     window.reset();
     SDL_Quit();
 }
@@ -62,7 +58,7 @@ bool SdlEngine::System_Initiate()
         return true;
     std::vector<uint8_t> iconFile;
     ImageDecoder::Image icon;
-    if (packs->Load(kWindowIcon, &iconFile) && ImageDecoder::Decode(iconFile, &icon))
+    if (files.LoadBytes(kWindowIcon, 0, &iconFile) && ImageDecoder::Decode(iconFile, &icon))
         window->SetIcon(icon.rgba, icon.width, icon.height);
     std::string error;
     if (!window->Open(&error))
@@ -116,9 +112,8 @@ void SdlEngine::System_Log(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    EngineFiles::LogV(format, args);
     va_end(args);
-    std::fputc('\n', stderr);
 }
 
 void SdlEngine::System_SetState(gfxFuncState state, gfxCallback value)
@@ -190,42 +185,24 @@ void SdlEngine::System_GetDesktopSize(int* width, int* height)
 
 // ---- resources ----
 
-bool SdlEngine::LoadBytes(const char* name, uint32_t size, std::vector<uint8_t>* bytes)
-{
-    if (!name)
-        return false;
-    if (size != 0) {
-        const uint8_t* data = reinterpret_cast<const uint8_t*>(name);
-        bytes->assign(data, data + size);
-        return true;
-    }
-    return packs->Load(name, bytes);
-}
-
 void* SdlEngine::Resource_Load(const char* name, uint32_t* size)
 {
-    return packs->LoadAllocated(name, size);
+    return files.Load(name, size);
 }
 
 void SdlEngine::Resource_Free(void* data)
 {
-    std::free(data);
+    EngineFiles::Free(data);
 }
 
 bool SdlEngine::Resource_AttachPack(const char* pack, const char*)
 {
-    return packs->Attach(pack);
+    return files.AttachPack(pack);
 }
 
 std::vector<gfxFileEntry> SdlEngine::Resource_FindFiles(const char* pattern, bool* failed)
 {
-    std::string failure;
-    std::vector<gfxFileEntry> found = packs->FindFiles(pattern, &failure);
-    if (!failure.empty())
-        System_Log("%s", failure.c_str());
-    if (failed)
-        *failed = !failure.empty();
-    return found;
+    return files.FindFiles(pattern, failed);
 }
 
 float SdlEngine::Timer_GetDelta()
@@ -238,7 +215,7 @@ float SdlEngine::Timer_GetDelta()
 HEFFECT SdlEngine::Effect_Load(const char* name, uint32_t size)
 {
     std::vector<uint8_t> bytes;
-    if (!LoadBytes(name, size, &bytes))
+    if (!files.LoadBytes(name, size, &bytes))
         return 0;
     return sounds->Load(bytes);
 }
@@ -394,7 +371,7 @@ bool SdlEngine::Target_ReadPixels(HTARGET target, std::vector<uint8_t>* rgba, in
 HTEXTURE SdlEngine::Texture_Load(const char* name, uint32_t size, bool mipmap)
 {
     std::vector<uint8_t> bytes;
-    if (!canvas->IsOpen() || !LoadBytes(name, size, &bytes))
+    if (!canvas->IsOpen() || !files.LoadBytes(name, size, &bytes))
         return 0;
     return canvas->LoadTexture(bytes, mipmap);
 }

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/files/EngineFiles.h"
 
 class GlCanvas;
-class ResourcePacks;
 class SdlInput;
 class SdlWindow;
 class SoundBank;
@@ -19,7 +19,7 @@ Engine* CreateSdlEngine();
 // The engine behind CreateSdlEngine, a composition of parts that each do one job:
 // SdlWindow (window, GL context, message boxes), FramePacer (the frame loop's timing),
 // SdlInput (keys, mouse, wheel), GlCanvas (textures, render targets, scenes),
-// ResourcePacks (files) and SoundBank (sound). Textures are kept premultiplied by
+// EngineFiles (files and log) and SoundBank (sound). Textures are kept premultiplied by
 // alpha, and so are render targets: drawing a target's texture with alpha blending
 // reproduces its pixels exactly. Target_ReadPixels returns those premultiplied pixels.
 class SdlEngine : public Engine {
@@ -107,7 +107,6 @@ protected:
 
 private:
     bool Fail(const std::string& message);
-    bool LoadBytes(const char* name, uint32_t size, std::vector<uint8_t>* bytes);
 
     gfxCallback frameFunc = nullptr;
     gfxCallback renderFunc = nullptr;
@@ -118,6 +117,6 @@ private:
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<SdlInput> input;
     std::unique_ptr<GlCanvas> canvas;
-    std::unique_ptr<ResourcePacks> packs;
+    EngineFiles files;
     std::unique_ptr<SoundBank> sounds;
 };

@@ -301,3 +301,26 @@ TEST(CommandLine, AnythingElseIsRefusedOnStandardError)
     // An unknown argument is refused even beside one that would be answered.
     EXPECT_EQ(AnswerFor({"--version", "--frobnicate"}).exitCode, 2);
 }
+
+// Whatever a run leaves in the application state, a reset puts it back as it was at load.
+TEST(ProgramReset, PutsTheApplicationStateBackAsAtLoad)
+{
+    ResetProgram();
+    baseWidth = 1920;
+    baseHeight = 1080;
+    windowScale = 0.5;
+    renderTarget = 3;
+    effectColors = 4;
+    effectIteration = 5;
+    effectCompositions[5] = 6;
+    ResetProgram();
+    EXPECT_EQ(engine, nullptr);
+    EXPECT_EQ(baseWidth, 960.0);
+    EXPECT_EQ(baseHeight, 960.0);
+    EXPECT_EQ(windowScale, 1.0);
+    EXPECT_EQ(renderTarget, 0u);
+    EXPECT_EQ(effectColors, 0u);
+    EXPECT_EQ(effectIteration, 0u);
+    for (HEFFECT effect : effectCompositions)
+        EXPECT_EQ(effect, 0u);
+}

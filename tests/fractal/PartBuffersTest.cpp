@@ -5,6 +5,8 @@
 
 #include "fractal/FractalReset.h"
 #include "fractal/PartBuffers.h"
+#include "fractal/SPRITE.h"
+#include "fractal/ViewControl.h"
 
 namespace {
 
@@ -215,4 +217,35 @@ TEST_F(PartBuffers, TheBufferKnowsThePicturesOfItsParts)
     }
     ClearBuffer(NEXT);
     EXPECT_EQ(SelectBuffer(NEXT)->pictures, 0u);
+}
+
+// A reset leaves the buffers empty and the fractal engine's globals as they are at load,
+// the document's included.
+TEST_F(PartBuffers, ResetEmptiesBothBuffersAndPutsTheGlobalsBackAsAtLoad)
+{
+    ASSERT_TRUE(AllocateBuffer(NEXT, 4));
+    AppendPart(NEXT, 1, 2, 0, 0, 1.0f, 0);
+    bufferSelector = 1;
+    renderCursor = 3;
+    partAllocationLimit = 100;
+    lastSounds[1] = 4;
+    dragging = 1;
+    document.transformCount = 3;
+    document.zoom = 2.0;
+    document.palette[7].r = 9;
+    document.seeds = {1, 2, 3};
+    ResetFractalGlobals();
+    ExpectEmpty(SelectBuffer(CURRENT));
+    ExpectEmpty(SelectBuffer(NEXT));
+    EXPECT_EQ(bufferSelector, 0);
+    EXPECT_EQ(renderCursor, 0);
+    EXPECT_EQ(partAllocationLimit, -1);
+    EXPECT_EQ(lastSounds[0], -1);
+    EXPECT_EQ(lastSounds[1], -1);
+    EXPECT_EQ(lastSounds[2], -1);
+    EXPECT_EQ(dragging, 0);
+    EXPECT_EQ(document.transformCount, 0);
+    EXPECT_EQ(document.zoom, 0.0);
+    EXPECT_EQ(document.palette[7].r, 0);
+    EXPECT_EQ(document.seeds.transform, 0);
 }
