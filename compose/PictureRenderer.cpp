@@ -8,7 +8,7 @@
 
 #include "state/App.h"
 #include "app/ResourceLoading.h"
-#include "fractal/GenerationStep.h"
+#include "fractal/PartScale.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "engine/pixel/PixelEngine.h"
