@@ -15,6 +15,7 @@
 #include "registry/KIVO.h"
 #include "render/PartDrawing.h"
 #include "raster/PartRasterizer.h"
+#include "raster/RasterScene.h"
 #include "drawing/gfxFont.h"
 #include "drawing/gfxSprite.h"
 #include "support/TIX.h"
@@ -179,6 +180,13 @@ bool PictureRenderer::DrawOnProcessor(int width, int height, const RowSink& sink
     const int tileWidth = std::min(width, tileSide);
     const int tileHeight = std::min(height, processorTileRows);
     const auto [zoom, shiftX, shiftY] = FrameThePicture(width, height);
+    RasterScene scene;
+    scene.parts = next->items;
+    scene.count = next->count;
+    scene.palette = document.palette;
+    scene.originX = registry->originX;
+    scene.originY = registry->originY;
+    scene.partScale = static_cast<float>(document.partScale);
     const size_t pictureRow = static_cast<size_t>(width) * 4;
     std::vector<uint8_t> band(pictureRow * static_cast<size_t>(tileHeight));
     std::vector<uint8_t> tile;
@@ -189,7 +197,7 @@ bool PictureRenderer::DrawOnProcessor(int width, int height, const RowSink& sink
         for (int left = 0; left < width; left += tileWidth) {
             const int columns = std::min(tileWidth, width - left);
             auto tileProgress = [&progress, tilesDone, tiles](double done) { progress((tilesDone + done) / tiles); };
-            rasterizer->Draw(tile, columns, rows, zoom, static_cast<float>(shiftX - left),
+            rasterizer->Draw(tile, scene, columns, rows, zoom, static_cast<float>(shiftX - left),
                              static_cast<float>(shiftY - top),
                              progress ? PartRasterizer::Progress(tileProgress) : PartRasterizer::Progress());
             ++tilesDone;
