@@ -12,6 +12,7 @@
 
 #include "state/App.h"
 #include "fractal/CompositionCode.h"
+#include "support/FreeName.h"
 #include "support/PngFile.h"
 
 namespace {
@@ -166,22 +167,20 @@ std::optional<std::string> SaveTargetPicture(const std::string& folder, const st
         error = FolderProblem(folder, failure);
         return std::nullopt;
     }
-    const std::string stem = (std::filesystem::path(folder) / ("vornaly-" + TimeStamp(when))).string();
-    for (int n = 1; n <= maxSuffix; ++n) {
-        std::string path = n == 1 ? stem + ".png" : stem + "-" + std::to_string(n) + ".png";
-        if (std::filesystem::exists(path, failure))
-            continue;
-        errno = 0;
-        if (png.WriteNew(path, error))
-            return path;
-        const int reason = errno;
-        // Someone else made the file between the look and the write: try the next name.
-        if (reason == EEXIST)
-            continue;
-        if (reason == EACCES || reason == EPERM || reason == EROFS)
-            error = FolderProblem(folder, std::make_error_code(static_cast<std::errc>(reason)));
+    std::vector<uint8_t> bytes = png.Encode(error);
+    if (bytes.empty())
         return std::nullopt;
-    }
-    error = stem + ": every name up to -" + std::to_string(maxSuffix) + " is taken";
+    const std::string stem = "vornaly-" + TimeStamp(when);
+    std::string path = MakeUnderFreeName(folder, stem, '-', ".png", maxSuffix, [&](const std::string& candidate) {
+        return WriteNewFile(candidate, bytes.data(), bytes.size(), error);
+    });
+    if (!path.empty())
+        return path;
+    const int reason = errno;
+    if (reason == EEXIST)
+        error = (std::filesystem::path(folder) / stem).string() + ": every name up to -" + std::to_string(maxSuffix) +
+                " is taken";
+    else if (reason == EACCES || reason == EPERM || reason == EROFS)
+        error = FolderProblem(folder, std::make_error_code(static_cast<std::errc>(reason)));
     return std::nullopt;
 }

@@ -16,9 +16,9 @@
 #include "engine/FileSearch.h"
 #include "registry/KIVO.h"
 #include "render/Notice.h"
+#include "support/FreeName.h"
 #include "support/PngFile.h"
 #include "support/PngHeader.h"
-
 
 namespace fs = std::filesystem;
 
@@ -132,30 +132,18 @@ bool AddPicture(const std::string& name, HTEXTURE texture, const std::vector<uin
 }
 
 // Writes bytes into folder as stem.png, or stem-2.png, stem-3.png and so on, taking
-// the first name no file has: a file is created only if it does not exist yet, so
-// nothing is ever overwritten. The name written, or empty on failure.
+// the first name no file has; nothing is ever overwritten. The name written, or empty on
+// failure.
 std::string WriteUnderFreeName(const fs::path& folder, const std::string& stem, const std::vector<uint8_t>& bytes)
 {
     std::error_code error;
     fs::create_directories(folder, error);
-    for (int n = 1; n <= maxNameTries; ++n) {
-        std::string name = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
-        std::string path = (folder / name).string();
-        FILE* file = std::fopen(path.c_str(), "wbx");
-        if (!file) {
-            if (errno == EEXIST)
-                continue;
-            return {};
-        }
-        bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        written = std::fclose(file) == 0 && written;
-        if (!written) {
-            fs::remove(path, error);
-            return {};
-        }
-        return name;
-    }
-    return {};
+    std::string why;
+    const std::string path =
+        MakeUnderFreeName(folder.string(), stem, '-', ".png", maxNameTries, [&](const std::string& candidate) {
+            return WriteNewFile(candidate, bytes.data(), bytes.size(), why);
+        });
+    return path.empty() ? std::string() : fs::path(path).filename().string();
 }
 
 // Copies and registers one dropped file; empty on success, else why it was refused.

@@ -15,6 +15,7 @@
 
 #include "state/App.h"
 #include "fractal/FractalReset.h"
+#include "fractal/BeginGeneration.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"

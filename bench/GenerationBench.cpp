@@ -16,6 +16,7 @@
 #include "app/ProgramWorld.h"
 #include "fractal/FractalReset.h"
 #include "fractal/FrameHandler.h"
+#include "fractal/BeginGeneration.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"

@@ -20,6 +20,7 @@
 #include "app/ResourceLoading.h"
 #include "fractal/FractalReset.h"
 #include "fractal/FrameHandler.h"
+#include "fractal/BeginGeneration.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
@@ -30,6 +31,7 @@
 #include "drawing/gfxSprite.h"
 #include "support/TIX.h"
 #include "compose/PictureRenderer.h"
+#include "tests/kit/DrawPartsWithSprites.h"
 
 namespace {
 

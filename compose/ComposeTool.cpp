@@ -32,6 +32,7 @@
 #include "compose/PngRowWriter.h"
 #include "compose/ProgressBar.h"
 #include "compose/WebpAnimation.h"
+#include "support/FreeName.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ std::string ShowForDrawing(const CompositionCode& code, int32_t grownWith = -1)
     return note;
 }
 
+// The names a batch's picture may take: CODE.png, CODE_2.png ... CODE_10000.png.
+constexpr int maxBatchNames = 10000;
 // How long each generation of the growth shows, and the last one before it starts over.
 constexpr int frameMs = 400;
 constexpr int lastFrameMs = 2000;
@@ -243,17 +246,6 @@ bool CheckOutputs(const ComposeOptions& options, std::string& error)
     return true;
 }
 
-// Where a picture of a batch goes: DIR/CODE.png, or, when a file has that name already,
-// DIR/CODE_2.png, DIR/CODE_3.png ... ('_' is no character of a code).
-std::string FreePath(const std::string& folder, const std::string& code)
-{
-    std::string path = folder + "/" + code + ".png";
-    struct stat info;
-    for (int n = 2; lstat(path.c_str(), &info) == 0; ++n)
-        path = folder + "/" + code + "_" + std::to_string(n) + ".png";
-    return path;
-}
-
 // Makes and draws options.count compositions into the folder options.outPath with one
 // engine, each with stream seeds drawn from the runtime generator, and prints the code
 // and path of each. A picture that fails is named and the batch goes on. Returns the
@@ -313,9 +305,19 @@ int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
             std::string note = ShowForDrawing(*code, composition.pictureCount);
             if (!note.empty())
                 report(note);
-            const std::string path = FreePath(folder, text);
-            if (!DrawPng(renderer, path, options.width, options.height, text, error, share(0.5), false)) {
-                report(error);
+            // DIR/CODE.png, or when a file has that name, DIR/CODE_2.png, DIR/CODE_3.png ...
+            // ('_' is no character of a code); the picture never replaces a file.
+            const std::string path =
+                MakeUnderFreeName(folder, text, '_', ".png", maxBatchNames, [&](const std::string& candidate) {
+                    struct stat info;
+                    if (lstat(candidate.c_str(), &info) == 0) {
+                        errno = EEXIST;
+                        return false;
+                    }
+                    return DrawPng(renderer, candidate, options.width, options.height, text, error, share(0.5), false);
+                });
+            if (path.empty()) {
+                report(errno == EEXIST ? "every name of the picture is taken" : error);
                 ++failed;
                 continue;
             }

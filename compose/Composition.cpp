@@ -7,6 +7,7 @@
 
 #include "state/App.h"
 #include "fractal/FrameHandler.h"
+#include "fractal/BeginGeneration.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"

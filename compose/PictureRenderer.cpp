@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "state/App.h"
 #include "app/PictureSaving.h"
 #include "app/ResourceLoading.h"
-#include "fractal/GenerationStep.h"
+#include "fractal/PartScale.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "fractal/ViewControl.h"
@@ -17,9 +16,11 @@
 #include "registry/KIVO.h"
 #include "render/PartDrawing.h"
 #include "raster/PartRasterizer.h"
+#include "raster/RasterScene.h"
 #include "drawing/gfxFont.h"
 #include "drawing/gfxSprite.h"
 #include "support/TIX.h"
+#include "compose/PictureTiler.h"
 
 namespace {
 
@@ -170,91 +171,71 @@ bool PictureRenderer::DrawOnProcessor(int width, int height, const RowSink& sink
             rasterizer->SetPicture(i, image->rgba.data(), image->width, image->height, sprite->hotX, sprite->hotY,
                                    (sprite->quad.blend & BLEND_ALPHA) == 0);
     }
-    const int tileWidth = std::min(width, tileSide);
-    const int tileHeight = std::min(height, processorTileRows);
     const auto [zoom, shiftX, shiftY] = FrameThePicture(width, height);
-    const size_t pictureRow = static_cast<size_t>(width) * 4;
-    std::vector<uint8_t> band(pictureRow * static_cast<size_t>(tileHeight));
+    const PictureTiler tiler(width, height, tileSide, processorTileRows, zoom, shiftX, shiftY);
+    RasterScene scene;
+    scene.parts = next->items;
+    scene.count = next->count;
+    scene.palette = document.palette;
+    scene.originX = registry->originX;
+    scene.originY = registry->originY;
+    scene.partScale = static_cast<float>(document.partScale);
     std::vector<uint8_t> tile;
-    const int tiles = ((width + tileWidth - 1) / tileWidth) * ((height + tileHeight - 1) / tileHeight);
-    int tilesDone = 0;
-    for (int top = 0; top < height; top += tileHeight) {
-        const int rows = std::min(tileHeight, height - top);
-        for (int left = 0; left < width; left += tileWidth) {
-            const int columns = std::min(tileWidth, width - left);
-            auto tileProgress = [&progress, tilesDone, tiles](double done) { progress((tilesDone + done) / tiles); };
-            rasterizer->Draw(tile, columns, rows, zoom, static_cast<float>(shiftX - left),
-                             static_cast<float>(shiftY - top),
-                             progress ? PartRasterizer::Progress(tileProgress) : PartRasterizer::Progress());
-            ++tilesDone;
-            for (int y = 0; y < rows; ++y)
-                std::memcpy(band.data() + static_cast<size_t>(y) * pictureRow + static_cast<size_t>(left) * 4,
-                            tile.data() + static_cast<size_t>(y) * static_cast<size_t>(columns) * 4,
-                            static_cast<size_t>(columns) * 4);
-        }
-        if (!sink(band.data(), rows, error))
-            return false;
-    }
-    return true;
+    auto drawTile = [&](const PictureTiler::Tile& t, const uint8_t*& pixels, size_t& stride, std::string&) {
+        auto tileProgress = [&progress, &t](double done) { progress(t.Share(done)); };
+        rasterizer->Draw(tile, scene, t.columns, t.rows, t.zoom, t.shiftX, t.shiftY,
+                         progress ? PartRasterizer::Progress(tileProgress) : PartRasterizer::Progress());
+        pixels = tile.data();
+        stride = static_cast<size_t>(t.columns) * 4;
+        return true;
+    };
+    return tiler.Draw(drawTile, sink, error);
 }
 
 bool PictureRenderer::DrawWithGl(int width, int height, const RowSink& sink, std::string& error,
                                  const Progress& progress)
 {
-    const int tileWidth = std::min(width, tileSide);
-    const int tileHeight = std::min(height, tileSide);
+    const auto [zoom, shiftX, shiftY] = FrameThePicture(width, height);
+    const PictureTiler tiler(width, height, tileSide, tileSide, zoom, shiftX, shiftY);
+    const int tileWidth = tiler.TileWidth(), tileHeight = tiler.TileHeight();
     HTARGET target = engine->Target_Create(tileWidth, tileHeight, false);
     if (!target) {
         error = "can't create a " + std::to_string(tileWidth) + "x" + std::to_string(tileHeight) + " render target";
         return false;
     }
-    const auto [zoom, shiftX, shiftY] = FrameThePicture(width, height);
-    const size_t pictureRow = static_cast<size_t>(width) * 4;
-    std::vector<uint8_t> band(pictureRow * static_cast<size_t>(tileHeight));
     std::vector<uint8_t> tile;
-    const int tiles = ((width + tileWidth - 1) / tileWidth) * ((height + tileHeight - 1) / tileHeight);
     const int32_t parts = SelectBuffer(NEXT)->count;
-    int tilesDone = 0;
     TIX watch;
-    bool drawn = true;
-    for (int top = 0; drawn && top < height; top += tileHeight) {
-        const int rows = std::min(tileHeight, height - top);
-        for (int left = 0; drawn && left < width; left += tileWidth) {
-            const int columns = std::min(tileWidth, width - left);
-            if (!engine->Gfx_BeginScene(target)) {
-                error = "can't draw into the render target";
-                drawn = false;
-                break;
-            }
-            engine->Gfx_SetTransform(0, 0, static_cast<float>(shiftX - left), static_cast<float>(shiftY - top), 0, zoom,
-                                     zoom);
-            engine->Gfx_Clear(0);
-            engine->Gfx_SetClipping(0, 0, tileWidth, tileHeight);
-            // Only the parts: no overlays and no window scene.
-            // A budget at a time, as the window draws, to report between budgets.
-            renderCursor = 0;
-            do {
-                watch.Run(true);
-                DrawParts(&watch, zoom);
-                if (progress)
-                    progress((tilesDone + (parts ? static_cast<double>(renderCursor) / parts : 1.0)) / tiles);
-            } while (renderCursor < parts);
-            engine->Gfx_EndScene();
-            ++tilesDone;
-            int w = 0, h = 0;
-            if (!engine->Target_ReadPixels(target, &tile, &w, &h) || w != tileWidth || h != tileHeight) {
-                error = "can't read the picture back";
-                drawn = false;
-                break;
-            }
-            for (int y = 0; y < rows; ++y) {
-                uint8_t* to = band.data() + static_cast<size_t>(y) * pictureRow + static_cast<size_t>(left) * 4;
-                std::memcpy(to, tile.data() + static_cast<size_t>(y) * tileWidth * 4, static_cast<size_t>(columns) * 4);
-                LayOverBlack(to, static_cast<size_t>(columns));
-            }
+    auto drawTile = [&](const PictureTiler::Tile& t, const uint8_t*& pixels, size_t& stride, std::string& message) {
+        if (!engine->Gfx_BeginScene(target)) {
+            message = "can't draw into the render target";
+            return false;
         }
-        drawn = drawn && sink(band.data(), rows, error);
-    }
+        engine->Gfx_SetTransform(0, 0, t.shiftX, t.shiftY, 0, t.zoom, t.zoom);
+        engine->Gfx_Clear(0);
+        engine->Gfx_SetClipping(0, 0, tileWidth, tileHeight);
+        // Only the parts: no overlays and no window scene.
+        // A budget at a time, as the window draws, to report between budgets.
+        renderCursor = 0;
+        do {
+            watch.Run(true);
+            DrawParts(&watch, t.zoom);
+            if (progress)
+                progress(t.Share(parts ? static_cast<double>(renderCursor) / parts : 1.0));
+        } while (renderCursor < parts);
+        engine->Gfx_EndScene();
+        int w = 0, h = 0;
+        if (!engine->Target_ReadPixels(target, &tile, &w, &h) || w != tileWidth || h != tileHeight) {
+            message = "can't read the picture back";
+            return false;
+        }
+        // The target holds colours weighted by their alpha: over black they stand as they
+        // are, and the tiler makes them opaque.
+        pixels = tile.data();
+        stride = static_cast<size_t>(tileWidth) * 4;
+        return true;
+    };
+    const bool drawn = tiler.Draw(drawTile, sink, error);
     engine->Target_Free(target);
     return drawn;
 }

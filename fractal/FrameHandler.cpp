@@ -1,6 +1,7 @@
 #include "fractal/FrameHandler.h"
 
 #include "state/App.h"
+#include "fractal/BeginGeneration.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"

@@ -2,15 +2,15 @@
 
 #include <cstdint>
 
+// Generation control: NEXT's array begun, the growth of CURRENT into it stepped within
+// the frame's budget, and its depth counted. The children come from GrowIntoBuffer;
+// when to begin (the input rule) is BeginGeneration's, the part size's is PartScale's.
+
 // No generation has more parts than this.
 constexpr int32_t maxItems = 1 << 24;
 // Milliseconds of each frame that the growth may take.
 constexpr double stepBudget = 20.0;
 
-// Begins the next generation when none is under way and it may begin: by itself below
-// the document's autoLimit, on Tab from there on, never beyond maxItems or when its
-// array cannot be allocated.
-void BeginGeneration();
 // Begins the next generation without asking for input: NEXT becomes an empty array of
 // transformCount times as many parts, the old NEXT becomes CURRENT, the cursors go
 // back to 0. Refused, changing nothing, past maxItems or when the array cannot be had.
@@ -29,15 +29,3 @@ constexpr int32_t stepClockParents = 256;
 // complete or the frame's stepTimer passes stepBudget. Without a running stepTimer
 // (null) the generation is grown to completion.
 void GrowStep();
-// Drawn scale that auto mode gives the smallest part (or, when all are smaller, the
-// largest). The pictures are 384 to 896 pixels wide, so at 0.01 a part of a fitted
-// picture still covers a few pixels and its shape shows; enlarged with Ctrl and the
-// wheel it stays sharp.
-constexpr double partScaleTarget = 0.01;
-// Sets the document's partScale so that the smallest (or, when all are smaller than
-// partScaleTarget, the largest) part of the completed NEXT is drawn at partScaleTarget.
-void CorrectPartScale();
-// Replaces (x, y) by the point rotated by angle (radians) about the pivot.
-void RotateAbout(float& x, float& y, float pivotX, float pivotY, float angle);
-// Direction of (dx, dy) in radians, between -pi and 2pi; equal to atan2(dy, dx) up to 2pi.
-float DirectionAngle(float dx, float dy);

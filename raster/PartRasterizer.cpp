@@ -6,11 +6,6 @@
 #include <system_error>
 #include <thread>
 
-#include "state/App.h"
-#include "fractal/PartBuffers.h"
-#include "fractal/SPRITE.h"
-#include "registry/KIVO.h"
-
 namespace {
 
 // Four channels at once (GCC and Clang vector extension).
@@ -104,8 +99,8 @@ void PartRasterizer::ForgetPictures()
     pictures.clear();
 }
 
-void PartRasterizer::Draw(std::vector<uint8_t>& rgba, int width, int height, float zoom, float shiftX, float shiftY,
-                          const Progress& progress)
+void PartRasterizer::Draw(std::vector<uint8_t>& rgba, const RasterScene& scene, int width, int height, float zoom,
+                          float shiftX, float shiftY, const Progress& progress)
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
@@ -126,9 +121,9 @@ void PartRasterizer::Draw(std::vector<uint8_t>& rgba, int width, int height, flo
             openPixels[static_cast<size_t>(y) * static_cast<size_t>(wordsAcross) +
                        static_cast<size_t>(wordsAcross - 1)] = (uint64_t{1} << (width % 64)) - 1;
     for (int i = 0; i < 256; ++i) {
-        palette[i][0] = static_cast<float>(document.palette[i].r) / 255.0f;
-        palette[i][1] = static_cast<float>(document.palette[i].g) / 255.0f;
-        palette[i][2] = static_cast<float>(document.palette[i].b) / 255.0f;
+        palette[i][0] = static_cast<float>(scene.palette[i].r) / 255.0f;
+        palette[i][1] = static_cast<float>(scene.palette[i].g) / 255.0f;
+        palette[i][2] = static_cast<float>(scene.palette[i].b) / 255.0f;
     }
     // No more threads than there are strips to share.
     const int strips = (height + stripRows - 1) / stripRows;
@@ -144,11 +139,13 @@ void PartRasterizer::Draw(std::vector<uint8_t>& rgba, int width, int height, flo
                     zoom,
                     shiftX,
                     shiftY,
-                    registry ? registry->originX : 0.0f,
-                    registry ? registry->originY : 0.0f,
-                    static_cast<float>(document.partScale),
+                    scene.originX,
+                    scene.originY,
+                    scene.partScale,
                     used,
-                    stripOwners.data()};
+                    stripOwners.data(),
+                    scene.parts,
+                    std::max(scene.count, 0)};
     // Strips whose thread cannot be started are drawn by this one.
     std::vector<std::thread> workers;
     std::vector<int> leftOver;
@@ -205,9 +202,8 @@ bool PartRasterizer::AnyOpen(const Framing& f, int top, int bottom, int left, in
 
 void PartRasterizer::DrawStrips(const Framing& f, int thread, const Progress& progress) const
 {
-    const PART_BUFFER* next = SelectBuffer(NEXT);
-    const int32_t count = next->count;
-    const PART* items = next->items;
+    const int32_t count = f.count;
+    const PART* items = f.parts;
     const int32_t pictureCount = static_cast<int32_t>(pictures.size());
     const float width = static_cast<float>(f.width), height = static_cast<float>(f.height);
     std::vector<LastStamp> last(pictures.size());

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "raster/RasterPicture.h"
+#include "raster/RasterScene.h"
 
-// Draws the parts of NEXT on the processor, framed and blended as DrawParts draws them
-// through the engine: each part its picture at the registry's origin and the document's
-// partScale, turned about the picture's hot spot, tinted by document.palette[part.color],
-// over black, in order. The framing maps a document point p to zoom * (p + origin) +
-// shift, in pixels of the tile (y down), as the engine's zoom transform does.
+// Draws the parts of a RasterScene on the processor, framed and blended as DrawParts
+// draws them through the engine: each part its picture at the scene's origin and part
+// scale, turned about the picture's hot spot, tinted by its palette entry, over black,
+// in order. The framing maps a document point p to zoom * (p + origin) + shift, in
+// pixels of the tile (y down), as the engine's zoom transform does.
 //
 // Blending keeps the engine's premultiplied colours: an alpha-blended picture lays its
 // texel over the pixel by the texel's alpha, an additive one adds its texel; every
@@ -64,11 +65,11 @@ public:
     void SetPicture(int32_t index, const uint8_t* texels, int width, int height, float hotX, float hotY, bool additive);
     void ForgetPictures();
 
-    // Draws every part of NEXT into a width x height tile and hands it back as opaque
-    // RGBA, width x 4 bytes a row: the colours as an 8-bit target over black holds them.
-    // `progress`, when given, hears from the calling thread as the parts go by.
-    void Draw(std::vector<uint8_t>& rgba, int width, int height, float zoom, float shiftX, float shiftY,
-              const Progress& progress = {});
+    // Draws every part of the scene into a width x height tile and hands it back as
+    // opaque RGBA, width x 4 bytes a row: the colours as an 8-bit target over black holds
+    // them. `progress`, when given, hears from the calling thread as the parts go by.
+    void Draw(std::vector<uint8_t>& rgba, const RasterScene& scene, int width, int height, float zoom, float shiftX,
+              float shiftY, const Progress& progress = {});
 
     int Threads() const { return threads; }
 
@@ -118,9 +119,12 @@ private:
         // Threads sharing the strips, and the thread of each strip.
         int threads;
         const uint8_t* owner;
+        // The scene's parts.
+        const PART* parts;
+        int32_t count;
     };
 
-    // The parts of NEXT as thread `thread` of `threads` draws them into its strips.
+    // The scene's parts as thread `thread` of `threads` draws them into its strips.
     void DrawStrips(const Framing& f, int thread, const Progress& progress) const;
     void DrawQuad(const Framing& f, int thread, int32_t index, const float tint[3], float x, float y, float angle,
                   float scale, std::vector<LastStamp>& last) const;

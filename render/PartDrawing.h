@@ -36,9 +36,3 @@ constexpr double partChunkMs = 2.0;
 // part, at the time per part measured in the call, would pass the budget. At least one
 // part is drawn. Without a watch (null) it draws every part left in one run.
 void DrawParts(TIX* watch, float zoom);
-
-// The same drawing one sprite per part (gfxSprite::RenderTransformed), the watch read
-// every partsPerWatchReading parts or pixelsPerWatchReading pixels: the reference that
-// the engine's runs of parts are compared with. Colours under a pixel are kept in 8
-// bits, each channel rounded down or up by a threshold drawn from the part's index.
-void DrawPartsWithSprites(TIX* watch, float zoom);

@@ -9,6 +9,8 @@
 
 #include <spng.h>
 
+#include "support/FreeName.h"
+
 namespace {
 
 using Context = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
@@ -104,34 +106,7 @@ std::vector<uint8_t> PngFile::Encode(std::string& error) const
 bool PngFile::WriteNew(const std::string& path, std::string& error) const
 {
     std::vector<uint8_t> bytes = Encode(error);
-    if (bytes.empty())
-        return false;
-    // O_EXCL: a file that exists, even one made a moment ago by someone else, is kept.
-    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (file < 0) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t written = write(file, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            error = path + ": " + std::strerror(written < 0 ? errno : ENOSPC);
-            close(file);
-            unlink(path.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(written);
-    }
-    // Some file systems report a full disk only when the file is closed.
-    if (close(file) != 0) {
-        error = path + ": " + std::strerror(errno);
-        unlink(path.c_str());
-        return false;
-    }
-    return true;
+    return !bytes.empty() && WriteNewFile(path, bytes.data(), bytes.size(), error);
 }
 
 std::optional<PngFile> PngFile::Decode(const void* data, size_t size, std::string& error, size_t byteLimit)

@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "fractal/GenerationStep.h"
 #include "fractal/PART.h"
+#include "tests/kit/RotateAbout.h"
 
 // The growth rule as written, one child at a time: the offset scaled by the child's
 // scale, put beside the parent, then turned about the parent by the child's angle with
-// RotateAbout. GrowStep reaches the same children by shorter arithmetic; this is what
+// RotateAbout. GrowChildren reaches the same children by shorter arithmetic; this is what
 // it is tested and measured against.
 inline PART LiteralChild(const PART& p, const PART& t, int32_t i)
 {

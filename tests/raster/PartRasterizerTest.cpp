@@ -6,11 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "state/App.h"
-#include "app/ProgramWorld.h"
-#include "fractal/PartBuffers.h"
-#include "fractal/SPRITE.h"
+#include "fractal/PALETTE_ENTRY.h"
+#include "fractal/PART.h"
 #include "raster/PartRasterizer.h"
+#include "raster/RasterScene.h"
 
 namespace {
 
@@ -53,33 +52,48 @@ struct PartFields {
     int32_t color;
 };
 
-// NEXT holds exactly these parts; the palette entry i is (i, 255 - i, 128) but for
-// entry 1, white.
-void Fill(const std::vector<PartFields>& parts)
-{
-    ClearBuffer(NEXT);
-    ASSERT_TRUE(AllocateBuffer(NEXT, static_cast<int32_t>(parts.size())));
-    for (const PartFields& p : parts)
-        AppendPart(NEXT, p.x, p.y, p.picture, p.angle, p.scale, p.color);
-    for (int i = 0; i < 256; ++i)
-        document.palette[i] = {i, 255 - i, 128};
-    document.palette[1] = {255, 255, 255};
-}
-
+// The parts, palette, origin and part scale drawn: the rasterizer reads nothing else.
+// The palette entry i is (i, 255 - i, 128) but for entry 1, white.
 class PartRasterizerTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    std::vector<PART> drawnParts;
+    PALETTE_ENTRY palette[256] = {};
+    float originX = 0;
+    float originY = 0;
+    float partScale = 1;
+
+    PartRasterizerTest()
     {
-        ResetProgram();
-        document.partScale = 1;
+        for (int i = 0; i < 256; ++i)
+            palette[i] = {i, 255 - i, 128};
+        palette[1] = {255, 255, 255};
     }
-    void TearDown() override { ResetProgram(); }
+
+    // Exactly these parts are drawn.
+    void Fill(const std::vector<PartFields>& fields)
+    {
+        drawnParts.clear();
+        for (const PartFields& p : fields)
+            drawnParts.push_back(PART{p.picture, p.x, p.y, p.angle, p.scale, p.color});
+    }
+
+    RasterScene Scene() const
+    {
+        RasterScene scene;
+        scene.parts = drawnParts.data();
+        scene.count = static_cast<int32_t>(drawnParts.size());
+        scene.palette = palette;
+        scene.originX = originX;
+        scene.originY = originY;
+        scene.partScale = partScale;
+        return scene;
+    }
 
     std::vector<uint8_t> Draw(PartRasterizer& rasterizer, int width, int height, float zoom = 1, float shiftX = 0,
                               float shiftY = 0)
     {
         std::vector<uint8_t> rgba;
-        rasterizer.Draw(rgba, width, height, zoom, shiftX, shiftY);
+        rasterizer.Draw(rgba, Scene(), width, height, zoom, shiftX, shiftY);
         return rgba;
     }
 };
@@ -98,15 +112,17 @@ TEST_F(PartRasterizerTest, AQuadCoversThePixelsTheEngineWouldCover)
 {
     struct Case {
         const char* what;
-        float x, y, angle, scale, partScale, zoom, shiftX, shiftY;
+        float x, y, angle, scale, partScale, zoom, shiftX, shiftY, originX, originY;
         // The square of covered pixel centres: left, top, side.
         int left, top, side;
     };
     const Case cases[] = {
-        {"unscaled at the origin", 20, 30, 0, 1, 1, 1, 0, 0, 16, 26, 8},
-        {"scaled by the part and the part scale", 20, 30, 0, 0.5f, 4, 1, 0, 0, 12, 22, 16},
-        {"zoomed and shifted", 10, 10, 0, 1, 1, 2, 5, -3, 17, 9, 16},
-        {"a quarter turn of a square", 20, 30, 1.5707964f, 1, 1, 1, 0, 0, 16, 26, 8},
+        {"unscaled at the origin", 20, 30, 0, 1, 1, 1, 0, 0, 0, 0, 16, 26, 8},
+        {"scaled by the part and the part scale", 20, 30, 0, 0.5f, 4, 1, 0, 0, 0, 0, 12, 22, 16},
+        {"zoomed and shifted", 10, 10, 0, 1, 1, 2, 5, -3, 0, 0, 17, 9, 16},
+        {"a quarter turn of a square", 20, 30, 1.5707964f, 1, 1, 1, 0, 0, 0, 0, 16, 26, 8},
+        {"moved by the scene's origin", 20, 30, 0, 1, 1, 1, 0, 0, 5, -10, 21, 16, 8},
+        {"moved by the origin before the zoom", 10, 10, 0, 1, 1, 2, 5, -3, 3, 2, 23, 13, 16},
     };
     const std::vector<uint8_t> white = Solid(8, 8, 255, 255, 255, 255);
     for (const Case& c : cases) {
@@ -114,7 +130,9 @@ TEST_F(PartRasterizerTest, AQuadCoversThePixelsTheEngineWouldCover)
         PartRasterizer rasterizer(2);
         rasterizer.SetPicture(0, white.data(), 8, 8, 4, 4, false);
         Fill({{0, c.x, c.y, c.angle, c.scale, 7}});
-        document.partScale = c.partScale;
+        partScale = c.partScale;
+        originX = c.originX;
+        originY = c.originY;
         std::vector<uint8_t> rgba = Draw(rasterizer, 64, 64, c.zoom, c.shiftX, c.shiftY);
         int covered = 0;
         for (int y = 0; y < 64; ++y) {
@@ -300,7 +318,7 @@ TEST_F(PartRasterizerTest, AHugePartCoversWhatItCovers)
         PartRasterizer rasterizer(2);
         rasterizer.SetPicture(0, white.data(), 8, 8, c.hotX, c.hotY, false);
         Fill({{0, 0, 0, c.angle, 1, 7}});
-        document.partScale = 1e12;
+        partScale = 1e12f;
         std::vector<uint8_t> rgba = Draw(rasterizer, 64, 64, 1e9f, c.shiftX, c.shiftY);
         int wrong = 0;
         for (int y = 0; y < 64; ++y)
@@ -320,7 +338,7 @@ TEST_F(PartRasterizerTest, EmptyAndUnknownPartsDrawNothing)
     // Index 2 is made with no texels; 1 is never given.
     rasterizer.SetPicture(2, nullptr, 16, 16, 8, 8, true);
 
-    ClearBuffer(NEXT);
+    Fill({});
     std::vector<uint8_t> empty = Draw(rasterizer, 30, 20);
     ASSERT_EQ(empty.size(), 30u * 20 * 4);
     for (size_t i = 0; i < empty.size(); ++i)
@@ -366,7 +384,7 @@ TEST_F(PartRasterizerTest, ProgressRisesToOne)
     Fill(parts);
     std::vector<double> told;
     std::vector<uint8_t> rgba;
-    rasterizer.Draw(rgba, 20, 20, 1, 0, 0, [&told](double done) { told.push_back(done); });
+    rasterizer.Draw(rgba, Scene(), 20, 20, 1, 0, 0, [&told](double done) { told.push_back(done); });
     ASSERT_GE(told.size(), 3u);
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
     EXPECT_EQ(told.back(), 1.0);

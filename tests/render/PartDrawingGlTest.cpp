@@ -8,6 +8,7 @@
 
 #include "state/App.h"
 #include "app/ProgramWorld.h"
+#include "fractal/BeginGeneration.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
@@ -16,6 +17,7 @@
 #include "registry/KIVO_GRAPHICS.h"
 #include "render/PartDrawing.h"
 #include "drawing/gfxSprite.h"
+#include "tests/kit/DrawPartsWithSprites.h"
 #include "tests/kit/RealEngine.h"
 #include "tests/kit/TempFolder.h"
 
