@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "compose/FileReplacement.h"
+#include "support/PngRowEncoder.h"
 
-struct spng_ctx;
-
-// Writes an 8-bit RGBA PNG row by row through libspng's progressive encoder, so that a
-// picture larger than memory would hold at once is written a band of rows at a time.
-// The file appears at its path only when every row is written (see FileReplacement).
+// Writes an 8-bit RGBA PNG file row by row (PngRowEncoder), so that a picture larger
+// than memory would hold at once is written a band of rows at a time. The file appears
+// at its path only when every row is written (see FileReplacement).
 class PngRowWriter {
 public:
     PngRowWriter();
@@ -30,7 +29,5 @@ public:
 
 private:
     FileReplacement file;
-    std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> context;
-    uint32_t rowBytes = 0;
-    uint32_t rowsLeft = 0;
+    PngRowEncoder encoder;
 };

@@ -10,6 +10,7 @@
 #include <spng.h>
 
 #include "support/FreeName.h"
+#include "support/PngRowEncoder.h"
 
 namespace {
 
@@ -18,18 +19,6 @@ using Context = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
 std::string Failure(const char* what, int code)
 {
     return std::string(what) + ": " + spng_strerror(code);
-}
-
-bool ValidKeyword(std::string_view keyword)
-{
-    if (keyword.empty() || keyword.size() > 79 || keyword.front() == ' ' || keyword.back() == ' ')
-        return false;
-    for (size_t i = 0; i < keyword.size(); ++i) {
-        auto c = static_cast<unsigned char>(keyword[i]);
-        if (c < 32 || (c > 126 && c < 161) || (c == ' ' && keyword[i + 1] == ' '))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -60,47 +49,12 @@ std::vector<uint8_t> PngFile::Encode(std::string& error) const
         error = "The picture has no pixels or not width x height of them";
         return {};
     }
-    std::vector<spng_text> chunks(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
-        const auto& [keyword, text] = texts[i];
-        if (!ValidKeyword(keyword) || text.find('\0') != std::string::npos) {
-            error = "A PNG text chunk cannot hold the keyword or the text of \"" + keyword.substr(0, 79) + "\"";
-            return {};
-        }
-        std::memcpy(chunks[i].keyword, keyword.data(), keyword.size());
-        chunks[i].type = SPNG_TEXT;
-        chunks[i].length = text.size();
-        chunks[i].text = const_cast<char*>(text.data());
-    }
-
-    Context context(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
-    if (!context) {
-        error = "Out of memory for the PNG encoder";
+    PngRowEncoder encoder;
+    std::vector<uint8_t> bytes;
+    if (!encoder.Start(nullptr, width, height, texts, error) || !encoder.WriteRows(pixels.data(), height, error) ||
+        !encoder.Finish(error, &bytes))
         return {};
-    }
-    spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr header = {};
-    header.width = width;
-    header.height = height;
-    header.bit_depth = 8;
-    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    int result = spng_set_ihdr(context.get(), &header);
-    if (result == 0 && !chunks.empty())
-        result = spng_set_text(context.get(), chunks.data(), static_cast<uint32_t>(chunks.size()));
-    if (result == 0)
-        result = spng_encode_image(context.get(), pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    if (result != 0) {
-        error = Failure("The PNG could not be encoded", result);
-        return {};
-    }
-    size_t length = 0;
-    std::unique_ptr<void, decltype(&std::free)> buffer(spng_get_png_buffer(context.get(), &length, &result), std::free);
-    if (!buffer) {
-        error = Failure("The PNG could not be encoded", result);
-        return {};
-    }
-    const auto* bytes = static_cast<const uint8_t*>(buffer.get());
-    return std::vector<uint8_t>(bytes, bytes + length);
+    return bytes;
 }
 
 bool PngFile::WriteNew(const std::string& path, std::string& error) const
