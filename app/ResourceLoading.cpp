@@ -25,15 +25,22 @@ void AddToFingerprint(const std::string& name, const char* path)
 
 } // namespace
 
-KIVO_GRAPHICS* RegisterPicture(const char* name, HTEXTURE texture, int counter)
+KIVO_GRAPHICS* RegisterPicture(const char* name, HTEXTURE texture, int counter, int width, int height)
 {
     // The image's own size: the engine may hold it in a larger texture.
-    int width = engine->Texture_GetWidth(texture, true);
-    int height = engine->Texture_GetHeight(texture, true);
-    KIVO_GRAPHICS* picture =
-        registry->AddGraphics(name, texture, 0, 0, static_cast<float>(width), static_cast<float>(height), 0, 0, 0);
+    const int imageWidth = engine->Texture_GetWidth(texture, true);
+    const int imageHeight = engine->Texture_GetHeight(texture, true);
+    KIVO_GRAPHICS* picture = registry->AddGraphics(name, texture, 0, 0, static_cast<float>(imageWidth),
+                                                   static_cast<float>(imageHeight), 0, 0, 0);
     if (!picture || !picture->sprite || picture->sprite->GetTexture() == 0)
         return nullptr;
+    if (width <= 0 || height <= 0) {
+        width = imageWidth;
+        height = imageHeight;
+    }
+    // The texture coordinates stay those of the whole image; only the drawn size changes.
+    picture->sprite->width = static_cast<float>(width);
+    picture->sprite->height = static_cast<float>(height);
     picture->sprite->SetColor(0xFFFFFFFF, -1);
     picture->sprite->SetBlendMode(counter % 2 != 0 ? BLEND_ALPHA : BLEND_ADDITIVE);
     picture->sprite->SetHotSpot(static_cast<float>(width / 2), static_cast<float>(height / 2));

@@ -21,8 +21,10 @@ extern PictureSetFingerprint loadedPictures;
 
 // Adds a loaded picture to the registry under name: white, centred on its position,
 // additive when counter is even and alpha-blended when it is odd. Null when the
-// registry refuses it or the texture is 0 (the entry, if made, stays).
-KIVO_GRAPHICS* RegisterPicture(const char* name, HTEXTURE texture, int counter);
+// registry refuses it or the texture is 0 (the entry, if made, stays). The picture is
+// drawn at the texture's own size, or at width x height when both are given: a picture
+// loaded scaled down keeps the size of its file, so its parts cover what they did.
+KIVO_GRAPHICS* RegisterPicture(const char* name, HTEXTURE texture, int counter, int width = 0, int height = 0);
 
 // Says on standard error, through the engine's log, which file failed and why:
 // "vornaly: <name>: <why>".

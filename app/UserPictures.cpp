@@ -117,17 +117,18 @@ HTEXTURE TextureOf(const std::vector<uint8_t>& bytes)
 }
 
 // Registers the texture of the picture's bytes under name after the pictures already
-// there, and adds the picture to loadedPictures; the texture is given back when the
-// registry refuses it.
-bool AddPicture(const std::string& name, HTEXTURE texture, const std::vector<uint8_t>& bytes)
+// there, drawn at the size of the file (the texture may hold it scaled down), and adds
+// the picture to loadedPictures; the texture is given back when the registry refuses it.
+bool AddPicture(const std::string& name, HTEXTURE texture, const PngOnDisk& png)
 {
     if (texture == 0)
         return false;
-    if (!RegisterPicture(name.c_str(), texture, registry->GraphicsCount())) {
+    if (!RegisterPicture(name.c_str(), texture, registry->GraphicsCount(), static_cast<int>(png.width),
+                         static_cast<int>(png.height))) {
         engine->Texture_Free(texture);
         return false;
     }
-    loadedPictures.Add(name, bytes.data(), bytes.size());
+    loadedPictures.Add(name, png.bytes.data(), png.bytes.size());
     return true;
 }
 
@@ -172,7 +173,7 @@ std::string TakeDroppedPicture(const std::string& path, const std::string& folde
         engine->Texture_Free(texture);
         return "can't be copied into " + folder;
     }
-    if (!AddPicture(name, texture, bytes))
+    if (!AddPicture(name, texture, png))
         return "can't be shown";
     userPictureBytes += png.DecodedBytes();
     *added = name;
@@ -282,7 +283,7 @@ int LoadUserPictures(uint64_t budget)
             leftOut.push_back(entry.name);
         } else if (!why.empty() || !DecodeForLoading(png, &smaller, &why)) {
             engine->System_Log("Skipping %s: %s.", path.c_str(), why.c_str());
-        } else if (!AddPicture(entry.name, TextureOf(smaller.empty() ? png.bytes : smaller), png.bytes)) {
+        } else if (!AddPicture(entry.name, TextureOf(smaller.empty() ? png.bytes : smaller), png)) {
             engine->System_Log("Skipping %s: the engine can't show it.", path.c_str());
         } else {
             userPictureBytes += png.DecodedBytes();

@@ -216,7 +216,7 @@ TEST_F(UserPicturesTest, PictureLargerThanTheLimitIsRefused)
 }
 
 // Parts are drawn small: a picture larger than the loaded side is loaded scaled down,
-// its shape kept, while its fingerprint stays that of the file, as codes know it.
+// its shape kept, while its size and fingerprint stay those of the file, as codes know it.
 TEST_F(UserPicturesTest, LargePicturesAreLoadedScaledDownToTheLoadedSide)
 {
     struct Case {
@@ -240,9 +240,16 @@ TEST_F(UserPicturesTest, LargePicturesAreLoadedScaledDownToTheLoadedSide)
         const Case& c = cases[i];
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         EXPECT_EQ(LoadedSize(c.width, c.height), std::pair(c.loadedWidth, c.loadedHeight));
+        // The texture holds the picture scaled down; its parts are drawn at the file's size,
+        // the whole texture across them.
         const gfxSprite* sprite = registry->GetGraphics(static_cast<int>(i))->sprite;
-        EXPECT_EQ(sprite->width, static_cast<float>(c.loadedWidth));
-        EXPECT_EQ(sprite->height, static_cast<float>(c.loadedHeight));
+        EXPECT_EQ(fake.Texture_GetWidth(sprite->GetTexture(), true), c.loadedWidth);
+        EXPECT_EQ(fake.Texture_GetHeight(sprite->GetTexture(), true), c.loadedHeight);
+        EXPECT_EQ(sprite->width, static_cast<float>(c.width));
+        EXPECT_EQ(sprite->height, static_cast<float>(c.height));
+        EXPECT_EQ(sprite->hotX, static_cast<float>(c.width / 2));
+        EXPECT_FLOAT_EQ(sprite->quad.v[2].tx, 1.0f);
+        EXPECT_FLOAT_EQ(sprite->quad.v[2].ty, 1.0f);
     }
     EXPECT_EQ(loadedPictures.count, files.count);
     EXPECT_EQ(loadedPictures.hash, files.hash);
