@@ -39,7 +39,7 @@ std::vector<uint8_t> MakePicturePng()
             double alpha = r >= 1.0 ? 0.0 : std::pow(1.0 - r, 0.7);
             if (dx > 0.1 && dy < -0.1)
                 alpha = 0.0;
-            uint8_t* p = &rgba[(static_cast<size_t>(y) * n + x) * 4];
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * n + static_cast<size_t>(x)) * 4];
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<uint8_t>(alpha * 255.0 + 0.5);
         }

@@ -58,7 +58,7 @@ void CopyStep()
     const PART_BUFFER* current = SelectBuffer(CURRENT);
     PART_BUFFER* next = SelectBuffer(NEXT);
     for (int32_t i = 0; i < document.transformCount; ++i)
-        std::memcpy(next->items + static_cast<size_t>(i) * current->capacity, current->items,
+        std::memcpy(next->items + static_cast<size_t>(i) * static_cast<size_t>(current->capacity), current->items,
                     static_cast<size_t>(current->capacity) * sizeof(PART));
     next->count = next->capacity;
     stepCursor = current->capacity;

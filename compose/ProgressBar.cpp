@@ -15,7 +15,8 @@ std::string ProgressBar::Line(double fraction, double elapsed)
 {
     fraction = std::clamp(fraction, 0.0, 1.0);
     const int filled = static_cast<int>(fraction * barWidth);
-    std::string line = "[" + std::string(filled, '#') + std::string(barWidth - filled, '.') + "]";
+    std::string line = "[" + std::string(static_cast<size_t>(filled), '#') +
+                       std::string(static_cast<size_t>(barWidth - filled), '.') + "]";
     char text[64];
     std::snprintf(text, sizeof text, " %3d%%", static_cast<int>(fraction * 100));
     line += text;

@@ -22,7 +22,7 @@ bool IsSpace(char c)
 bool StartsWith(const char* line, int length, const char* word)
 {
     int n = static_cast<int>(std::strlen(word));
-    return length >= n && std::memcmp(line, word, n) == 0;
+    return length >= n && std::memcmp(line, word, static_cast<size_t>(n)) == 0;
 }
 
 int HexValue(char c)
@@ -139,7 +139,7 @@ void gfxFont::Read(const char* filename)
         int length = pos - start;
         if (length > maxLine)
             length = maxLine;
-        std::memcpy(line, text + start, length);
+        std::memcpy(line, text + start, static_cast<size_t>(length));
         line[length] = 0;
         while (pos < end && (text[pos] == '\r' || text[pos] == '\n'))
             ++pos;
@@ -186,8 +186,8 @@ bool gfxFont::ReadBitmap(const char* line, int length, const char* folder, int f
         return true;
 
     char path[maxPath + 1];
-    std::memcpy(path, folder, folderLength);
-    std::memcpy(path + folderLength, line + nameStart, nameLength);
+    std::memcpy(path, folder, static_cast<size_t>(folderLength));
+    std::memcpy(path + folderLength, line + nameStart, static_cast<size_t>(nameLength));
     path[folderLength + nameLength] = 0;
 
     HTEXTURE loaded = gfx->Texture_Load(path, 0, false);
@@ -199,7 +199,7 @@ bool gfxFont::ReadBitmap(const char* line, int length, const char* folder, int f
 
 void gfxFont::ReadChar(const char* line, int length)
 {
-    const char* equals = static_cast<const char*>(std::memchr(line, '=', length));
+    const char* equals = static_cast<const char*>(std::memchr(line, '=', static_cast<size_t>(length)));
     if (!equals)
         return;
     int p = static_cast<int>(equals - line) + 1;

@@ -136,7 +136,7 @@ std::string CompositionCode::Text() const
     for (size_t i = 0; i < payload.size(); ++i) {
         if (i % groupLength == 0)
             text += '-';
-        text += digits[payload[i]];
+        text += digits[static_cast<size_t>(payload[i])];
     }
     return text;
 }

@@ -39,7 +39,7 @@ public:
     {
         if (position < 0 || position >= Count())
             return nullptr;
-        return entries[position].object;
+        return entries[static_cast<size_t>(position)].object;
     }
     // The key at a position; the empty text outside 0..Count()-1.
     const std::string& GetKey(int position) const
@@ -47,13 +47,13 @@ public:
         static const std::string none;
         if (position < 0 || position >= Count())
             return none;
-        return entries[position].key;
+        return entries[static_cast<size_t>(position)].key;
     }
     // Replaces the object of an entry; the key stays. Ignored outside 0..Count()-1.
     void PutObject(int position, T* object)
     {
         if (position >= 0 && position < Count())
-            entries[position].object = object;
+            entries[static_cast<size_t>(position)].object = object;
     }
 
     // Appends the entry, or inserts it after every entry with a key not greater than
@@ -85,7 +85,7 @@ public:
     {
         if (position < 0 || position >= Count())
             return;
-        auto range = index.equal_range(Fold(entries[position].key));
+        auto range = index.equal_range(Fold(entries[static_cast<size_t>(position)].key));
         for (auto it = range.first; it != range.second; ++it) {
             if (it->second == position) {
                 index.erase(it);
@@ -121,9 +121,9 @@ public:
     // Position of the first entry that refers to the object, or -1.
     int IndexOfObject(const T* object) const
     {
-        for (int i = 0; i < Count(); ++i)
+        for (size_t i = 0; i < entries.size(); ++i)
             if (entries[i].object == object)
-                return i;
+                return static_cast<int>(i);
         return -1;
     }
 

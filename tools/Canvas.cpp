@@ -19,7 +19,7 @@ float MipChain::Level::At(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width || y >= height)
         return 0.0f;
-    return alpha[static_cast<size_t>(y) * width + x];
+    return alpha[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
 }
 
 float MipChain::Level::Bilinear(float x, float y) const
@@ -42,10 +42,10 @@ MipChain::MipChain(const Picture& picture)
     while (levels.back().width > 1 || levels.back().height > 1) {
         const Level& prev = levels.back();
         Level next{std::max(1, prev.width / 2), std::max(1, prev.height / 2), {}};
-        next.alpha.resize(static_cast<size_t>(next.width) * next.height);
+        next.alpha.resize(static_cast<size_t>(next.width) * static_cast<size_t>(next.height));
         for (int y = 0; y < next.height; ++y)
             for (int x = 0; x < next.width; ++x)
-                next.alpha[static_cast<size_t>(y) * next.width + x] =
+                next.alpha[static_cast<size_t>(y) * static_cast<size_t>(next.width) + static_cast<size_t>(x)] =
                     0.25f * (prev.At(2 * x, 2 * y) + prev.At(2 * x + 1, 2 * y) + prev.At(2 * x, 2 * y + 1) +
                              prev.At(2 * x + 1, 2 * y + 1));
         levels.push_back(std::move(next));
@@ -58,7 +58,7 @@ void Canvas::Draw(const Picture& picture, const MipChain& mips, float cx, float 
     float texelsPerPixel = 1.0f / scale;
     int level = std::clamp(static_cast<int>(std::floor(std::log2(std::max(texelsPerPixel, 1.0f)))), 0,
                            static_cast<int>(mips.levels.size()) - 1);
-    const MipChain::Level& mip = mips.levels[level];
+    const MipChain::Level& mip = mips.levels[static_cast<size_t>(level)];
     float levelScale = static_cast<float>(mip.width) / static_cast<float>(picture.width);
     float reach = 0.5f * scale * std::hypot(static_cast<float>(picture.width), static_cast<float>(picture.height));
     int x0 = std::max(0, static_cast<int>(cx - reach)), x1 = std::min(width - 1, static_cast<int>(cx + reach));
@@ -72,7 +72,7 @@ void Canvas::Draw(const Picture& picture, const MipChain& mips, float cx, float 
             float a = mip.Bilinear(lx * levelScale, ly * levelScale);
             if (a <= 0.0f)
                 continue;
-            Rgb& p = pixels[static_cast<size_t>(y) * width + x];
+            Rgb& p = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
             if (additive) {
                 p.r += colour.r * a;
                 p.g += colour.g * a;
@@ -87,7 +87,7 @@ void Canvas::Draw(const Picture& picture, const MipChain& mips, float cx, float 
     // The frame buffer holds 8 bits per channel, so additive light saturates at every draw.
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
-            Rgb& p = pixels[static_cast<size_t>(y) * width + x];
+            Rgb& p = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
             p = {std::min(p.r, 1.0f), std::min(p.g, 1.0f), std::min(p.b, 1.0f)};
         }
 }

@@ -29,7 +29,10 @@ struct MipChain {
 struct Canvas {
     int width, height;
     std::vector<Rgb> pixels;
-    Canvas(int w, int h, Rgb ground) : width(w), height(h), pixels(static_cast<size_t>(w) * h, ground) {}
+    Canvas(int w, int h, Rgb ground)
+        : width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h), ground)
+    {
+    }
 
     // Draws one copy centred at (cx, cy), turned by angle, scaled by scale, tinted by
     // colour; additive when `additive`, alpha-blended otherwise.

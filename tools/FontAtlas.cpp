@@ -101,10 +101,10 @@ bool FontAtlas::Build(const std::string& fontPath, int pixelSize, std::string& e
         g.left = slot->bitmap_left;
         g.top = slot->bitmap_top;
         g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
-        g.coverage.resize(static_cast<size_t>(g.width) * g.rows);
+        g.coverage.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.rows));
         for (int row = 0; row < g.rows; ++row)
             for (int col = 0; col < g.width; ++col)
-                g.coverage[static_cast<size_t>(row) * g.width + col] =
+                g.coverage[static_cast<size_t>(row) * static_cast<size_t>(g.width) + static_cast<size_t>(col)] =
                     slot->bitmap.buffer[row * slot->bitmap.pitch + col];
         // A glyph without ink keeps its advance but takes no room in the atlas.
         if (std::all_of(g.coverage.begin(), g.coverage.end(), [](uint8_t a) { return a == 0; })) {
@@ -155,15 +155,15 @@ bool FontAtlas::Build(const std::string& fontPath, int pixelSize, std::string& e
     height = bestHeight;
     glyphs.clear();
     Pack(raster, width, lineHeight, &glyphs);
-    alpha.assign(static_cast<size_t>(width) * height, 0);
+    alpha.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     for (size_t i = 0; i < raster.size(); ++i) {
         const RasterGlyph& g = raster[i];
         const Glyph& rect = glyphs[i];
         int top = rect.y + ascent - g.top;
         for (int row = 0; row < g.rows; ++row)
             for (int col = 0; col < g.width; ++col)
-                alpha[static_cast<size_t>(top + row) * width + rect.x + col] =
-                    g.coverage[static_cast<size_t>(row) * g.width + col];
+                alpha[static_cast<size_t>(top + row) * static_cast<size_t>(width) + static_cast<size_t>(rect.x + col)] =
+                    g.coverage[static_cast<size_t>(row) * static_cast<size_t>(g.width) + static_cast<size_t>(col)];
     }
     return false;
 }

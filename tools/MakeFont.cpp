@@ -27,14 +27,14 @@ bool WritePreview(const FontAtlas& atlas, const std::string& path)
                            "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz"};
     const int width = 960, margin = 8;
     int height = margin * 2 + atlas.lineHeight * 5;
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3, 24);
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 24);
     const FontAtlas::Glyph* table[256] = {};
     for (const FontAtlas::Glyph& g : atlas.glyphs)
         table[g.code] = &g;
     for (int line = 0; line < 5; ++line) {
         int top = margin + line * atlas.lineHeight;
         for (int x = 0; x < width; ++x)
-            rgb[(static_cast<size_t>(top + atlas.ascent) * width + x) * 3 + 0] = 110;
+            rgb[(static_cast<size_t>(top + atlas.ascent) * width + static_cast<size_t>(x)) * 3 + 0] = 110;
         int pen = margin;
         for (const char* c = lines[line]; *c; ++c) {
             const FontAtlas::Glyph* g = table[static_cast<unsigned char>(*c)];
@@ -46,9 +46,10 @@ bool WritePreview(const FontAtlas& atlas, const std::string& path)
                     int px = pen + x, py = top + y;
                     if (px < 0 || px >= width || py >= height)
                         continue;
-                    int a = atlas.alpha[static_cast<size_t>(g->y + y) * atlas.width + g->x + x];
-                    for (int k = 0; k < 3; ++k) {
-                        uint8_t& d = rgb[(static_cast<size_t>(py) * width + px) * 3 + k];
+                    int a = atlas.alpha[static_cast<size_t>(g->y + y) * static_cast<size_t>(atlas.width) +
+                                        static_cast<size_t>(g->x + x)];
+                    for (size_t k = 0; k < 3; ++k) {
+                        uint8_t& d = rgb[(static_cast<size_t>(py) * width + static_cast<size_t>(px)) * 3 + k];
                         d = static_cast<uint8_t>((d * (255 - a) + 255 * a) / 255);
                     }
                 }

@@ -36,14 +36,15 @@ const Picture& Find(const std::vector<Picture>& pictures, const std::string& nam
 // smoothed over one pixel.
 std::vector<float> RoundedTile(int size)
 {
-    std::vector<float> coverage(static_cast<size_t>(size) * size);
+    std::vector<float> coverage(static_cast<size_t>(size) * static_cast<size_t>(size));
     const float half = Float(size) * 0.5f, radius = Float(size) * 0.2f;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             float qx = std::abs(Float(x) + 0.5f - half) - (half - radius);
             float qy = std::abs(Float(y) + 0.5f - half) - (half - radius);
             float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f);
-            coverage[static_cast<size_t>(y) * size + x] = std::clamp(radius - outside + 0.5f, 0.0f, 1.0f);
+            coverage[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)] =
+                std::clamp(radius - outside + 0.5f, 0.0f, 1.0f);
         }
     return coverage;
 }

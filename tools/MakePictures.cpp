@@ -80,8 +80,8 @@ bool WritePreview(const std::vector<Picture>& pictures, const std::string& dir)
     Canvas zoom(800, 800, {0.0f, 0.0f, 0.0f});
     for (int y = 0; y < 800; ++y)
         for (int x = 0; x < 800; ++x)
-            zoom.pixels[static_cast<size_t>(y) * 800 + x] =
-                scatter.pixels[static_cast<size_t>(y / 4 + 200) * 800 + x / 4 + 450];
+            zoom.pixels[static_cast<size_t>(y) * 800 + static_cast<size_t>(x)] =
+                scatter.pixels[static_cast<size_t>(y / 4 + 200) * 800 + static_cast<size_t>(x / 4 + 450)];
     failed |= zoom.Write(dir + "/zoom.png");
     return failed;
 }

@@ -169,7 +169,7 @@ Picture Render(const char* name, const char* description, int baseWidth, int bas
     picture.description = description;
     picture.width = width;
     picture.height = height;
-    picture.alpha.resize(static_cast<size_t>(width) * height);
+    picture.alpha.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
     double unit = std::min(width, height) * 0.5;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -187,7 +187,8 @@ Picture Render(const char* name, const char* description, int baseWidth, int bas
             double nx = std::abs((x + 0.5) - width * 0.5) / (width * 0.5);
             double ny = std::abs((y + 0.5) - height * 0.5) / (height * 0.5);
             a *= SmoothStep(0.94, 0.84, nx) * SmoothStep(0.94, 0.84, ny);
-            picture.alpha[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(std::lround(Clamp01(a) * 255.0));
+            picture.alpha[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+                static_cast<uint8_t>(std::lround(Clamp01(a) * 255.0));
         }
     }
     return picture;

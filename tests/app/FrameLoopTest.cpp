@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         for (int i = 0; i < 6; ++i)
-            effectCompositions[i] = 101 + i;
+            effectCompositions[i] = static_cast<HEFFECT>(101 + i);
         effectColors = 201;
         registry->AddGraphics("pix\\a.png", 0, 0, 0, 32, 32, 0, 0, 0);
     }

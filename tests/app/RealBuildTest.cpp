@@ -87,8 +87,8 @@ TEST_F(RealBuild, EveryPictureIsRegisteredWithAlternatingBlendModes)
     std::vector<gfxFileEntry> files = FindFiles("pix\\*.png");
     ASSERT_GE(files.size(), 12u);
     ASSERT_EQ(registry->GraphicsCount(), static_cast<int>(files.size()));
-    for (int i = 0; i < registry->GraphicsCount(); ++i) {
-        KIVO_GRAPHICS* picture = registry->GetGraphics(i);
+    for (size_t i = 0; i < files.size(); ++i) {
+        KIVO_GRAPHICS* picture = registry->GetGraphics(static_cast<int>(i));
         SCOPED_TRACE(files[i].name);
         EXPECT_EQ(picture->name, files[i].name);
         EXPECT_NE(picture->sprite->GetTexture(), 0u);
@@ -124,7 +124,7 @@ TEST_F(RealBuild, TextIsCrispAndCentred)
         *left = width, *right = -1;
         for (int y = top; y < bottom; ++y)
             for (int x = 0; x < width; ++x) {
-                int red = rgba[(static_cast<size_t>(y) * width + x) * 4];
+                int red = rgba[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4];
                 brightest = std::max(brightest, red);
                 if (red > 128) {
                     *left = std::min(*left, x);

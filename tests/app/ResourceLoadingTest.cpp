@@ -45,7 +45,7 @@ protected:
     }
     static void WritePng(const std::string& path, int width, int height)
     {
-        std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 0x80);
+        std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0x80);
         ASSERT_NE(stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4), 0) << path;
     }
     static void WriteFile(const std::string& path, const std::string& bytes)
@@ -193,9 +193,9 @@ TEST_F(LoadingTest, FontsAreReadFromTheirDescriptions)
     ASSERT_FALSE(LoadGraphics());
     ASSERT_NE(bigFont, nullptr);
     ASSERT_NE(smallFont, nullptr);
-    EXPECT_NE(bigFont->glyphs['A'], nullptr);
+    EXPECT_NE(bigFont->glyphs[static_cast<unsigned char>('A')], nullptr);
     EXPECT_EQ(bigFont->lineHeight, 20.0f);
-    EXPECT_NE(smallFont->glyphs['B'], nullptr);
+    EXPECT_NE(smallFont->glyphs[static_cast<unsigned char>('B')], nullptr);
     EXPECT_EQ(smallFont->lineHeight, 9.0f);
     EXPECT_EQ(fake.textures.at(smallFont->texture).name, "graphics\\small.png");
 }

@@ -49,7 +49,7 @@ protected:
     }
     static void WritePng(const fs::path& path, int width, int height)
     {
-        std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 0x80);
+        std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0x80);
         ASSERT_NE(stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4), 0) << path;
     }
     static void WriteFile(const fs::path& path, const std::string& bytes)

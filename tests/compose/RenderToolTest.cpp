@@ -144,8 +144,8 @@ TEST(RenderTool, RefusesBadSizesCodesAndCombinations)
         "--code VN1-0000 --out x.png",
         "--code nonsense --out x.png",
         "--code VN1-0004000-1000100-8FC8M6Y-18ZZ3XR-97AKPPC-P0AX38Q-G000004-0S9CJYR-0000080-57C231A-6AHJ043",
-        "--code VN1-0004000-1000100-8FC8M6Y-18ZZ3XR-97AKPPC-P0AX38Q-G000004-0S9CJYR-0000080-57C231A-6AHJ042 "
-        "--seeds 1,2,3",
+        ("--code VN1-0004000-1000100-8FC8M6Y-18ZZ3XR-97AKPPC-P0AX38Q-G000004-0S9CJYR-0000080-57C231A-6AHJ042 "
+         "--seeds 1,2,3"),
         "--picture-count 3 --out x.png",
         "--animate",
     };

@@ -16,11 +16,11 @@ namespace {
 
 std::string Png(int width, int height)
 {
-    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4, 0xFF);
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0xFF);
     std::string bytes;
     stbi_write_png_to_func(
         [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
         },
         &bytes, width, height, 4, pixels.data(), width * 4);
     return bytes;
@@ -61,7 +61,7 @@ TEST_F(FontTest, ReadsBitmapAndGlyphsOfAGoodDescription)
     EXPECT_FALSE(fake.textures[font->texture].mipmap);
     EXPECT_EQ(GlyphCount(*font), 5);
 
-    gfxSprite* a = font->glyphs['A'];
+    gfxSprite* a = font->glyphs[static_cast<unsigned char>('A')];
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->GetTexture(), font->texture);
     EXPECT_EQ(a->texX, 16.0f);
@@ -72,15 +72,15 @@ TEST_F(FontTest, ReadsBitmapAndGlyphsOfAGoodDescription)
     EXPECT_FLOAT_EQ(a->quad.v[2].ty, 22.0f / 32);
     EXPECT_EQ(a->hotX, 0.0f);
     EXPECT_EQ(a->quad.blend, BLEND_ALPHA);
-    EXPECT_EQ(font->preWidths['A'], 1.0f);
-    EXPECT_EQ(font->postWidths['A'], 2.0f);
+    EXPECT_EQ(font->preWidths[static_cast<unsigned char>('A')], 1.0f);
+    EXPECT_EQ(font->postWidths[static_cast<unsigned char>('A')], 2.0f);
 
     ASSERT_NE(font->glyphs[0x42], nullptr);
     EXPECT_EQ(font->preWidths[0x42], -1.0f);
     EXPECT_EQ(font->postWidths[0x42], -2.0f);
-    ASSERT_NE(font->glyphs[' '], nullptr);
-    ASSERT_NE(font->glyphs['"'], nullptr);
-    EXPECT_EQ(font->glyphs['"']->width, 4.0f);
+    ASSERT_NE(font->glyphs[static_cast<unsigned char>(' ')], nullptr);
+    ASSERT_NE(font->glyphs[static_cast<unsigned char>('"')], nullptr);
+    EXPECT_EQ(font->glyphs[static_cast<unsigned char>('"')]->width, 4.0f);
     ASSERT_NE(font->glyphs[255], nullptr);
     EXPECT_EQ(font->glyphs[255]->texX, 5.0f);
     EXPECT_EQ(font->postWidths[255], 10.0f);
@@ -200,14 +200,14 @@ TEST_F(FontTest, QuotedCodeAsTheLastByteOfTheFileOrALine)
     EXPECT_EQ(GlyphCount(*atEnd), 1);
     auto atLineEnd = Load("[GFXFONT]\nChar = \"\r\nChar = 42,1,1,1,1,1,1\n");
     EXPECT_EQ(GlyphCount(*atLineEnd), 1);
-    EXPECT_NE(atLineEnd->glyphs['B'], nullptr);
+    EXPECT_NE(atLineEnd->glyphs[static_cast<unsigned char>('B')], nullptr);
 }
 
 TEST_F(FontTest, LaterCharLineReplacesTheGlyphAndLineHeightIsTheTallest)
 {
     auto font = Load("[GFXFONT]\nChar = 41,0,0,5,30,0,0\nChar = 42,0,0,5,12,0,0\nChar = \"A\",0,0,9,7,0,0\n");
     EXPECT_EQ(GlyphCount(*font), 2);
-    EXPECT_EQ(font->glyphs['A']->width, 9.0f);
+    EXPECT_EQ(font->glyphs[static_cast<unsigned char>('A')]->width, 9.0f);
     EXPECT_EQ(font->lineHeight, 30.0f);
     EXPECT_EQ(fake.RefCount(), 1 + 2);
 }
@@ -220,11 +220,11 @@ TEST_F(FontTest, LongLinesAreCutAt255Characters)
     // The cut falls in trailing padding: the line keeps its numbers.
     std::string cutPadding = "Char = 42,1,2,3,4,5,6" + padding + "junk";
     auto font = Load("[GFXFONT]\n" + cutNumbers + "\n" + cutPadding + "\nChar = 43,9,9,9,9,9,9\n");
-    ASSERT_NE(font->glyphs['A'], nullptr);
-    EXPECT_EQ(font->glyphs['A']->texX, 0.0f);
-    ASSERT_NE(font->glyphs['B'], nullptr);
-    EXPECT_EQ(font->postWidths['B'], 6.0f);
-    ASSERT_NE(font->glyphs['C'], nullptr);
+    ASSERT_NE(font->glyphs[static_cast<unsigned char>('A')], nullptr);
+    EXPECT_EQ(font->glyphs[static_cast<unsigned char>('A')]->texX, 0.0f);
+    ASSERT_NE(font->glyphs[static_cast<unsigned char>('B')], nullptr);
+    EXPECT_EQ(font->postWidths[static_cast<unsigned char>('B')], 6.0f);
+    ASSERT_NE(font->glyphs[static_cast<unsigned char>('C')], nullptr);
     EXPECT_EQ(GlyphCount(*font), 3);
 
     // A header line that only starts with the header is not the header.
@@ -259,9 +259,9 @@ TEST_F(FontTest, DescriptionEndsAtTheFirstZeroByte)
     auto font = Load(std::string("[GFXFONT]\nChar = 41,1,1,1,1,1,1\nChar = 4") + '\0' +
                      "2,1,1,1,1,1,1\nChar = 43,1,1,1,1,1,1\n");
     EXPECT_EQ(GlyphCount(*font), 2);
-    EXPECT_NE(font->glyphs['A'], nullptr);
+    EXPECT_NE(font->glyphs[static_cast<unsigned char>('A')], nullptr);
     EXPECT_NE(font->glyphs[4], nullptr);
-    EXPECT_EQ(font->glyphs['C'], nullptr);
+    EXPECT_EQ(font->glyphs[static_cast<unsigned char>('C')], nullptr);
     auto zeroFirst = Load(std::string("\0[GFXFONT]\n", 11));
     EXPECT_EQ(fake.logLines.size(), 1u);
     EXPECT_EQ(GlyphCount(*zeroFirst), 0);
@@ -272,9 +272,9 @@ TEST_F(FontTest, MissingBitmapStopsTheReadingButKeepsEarlierGlyphs)
     auto font = Load("[GFXFONT]\nChar = 41,4,6,10,10,0,0\nBitmap = missing.png\nChar = 42,1,1,1,1,1,1\n");
     EXPECT_EQ(font->texture, 0u);
     EXPECT_EQ(GlyphCount(*font), 1);
-    ASSERT_NE(font->glyphs['A'], nullptr);
-    EXPECT_EQ(font->glyphs['A']->GetTexture(), 0u);
-    EXPECT_EQ(font->glyphs['A']->quad.v[2].tx, 14.0f);
+    ASSERT_NE(font->glyphs[static_cast<unsigned char>('A')], nullptr);
+    EXPECT_EQ(font->glyphs[static_cast<unsigned char>('A')]->GetTexture(), 0u);
+    EXPECT_EQ(font->glyphs[static_cast<unsigned char>('A')]->quad.v[2].tx, 14.0f);
     auto noName = Load("[GFXFONT]\nBitmap =   \nBitmapX = a.png\nChar = 41,1,1,1,1,1,1\n");
     EXPECT_EQ(GlyphCount(*noName), 1);
 }
@@ -287,14 +287,14 @@ TEST_F(FontTest, EveryBitmapServesTheLinesAfterItAndAllAreFreed)
     {
         auto font =
             Load("[GFXFONT]\nBitmap = one.png\nChar = 41,0,0,8,8,0,0\nBitmap = two.png\nChar = 42,0,0,8,8,0,0\n");
-        first = font->glyphs['A']->GetTexture();
-        second = font->glyphs['B']->GetTexture();
+        first = font->glyphs[static_cast<unsigned char>('A')]->GetTexture();
+        second = font->glyphs[static_cast<unsigned char>('B')]->GetTexture();
         ASSERT_NE(first, 0u);
         ASSERT_NE(second, 0u);
         EXPECT_NE(first, second);
         EXPECT_EQ(font->texture, second);
-        EXPECT_FLOAT_EQ(font->glyphs['A']->quad.v[2].tx, 0.5f);
-        EXPECT_FLOAT_EQ(font->glyphs['B']->quad.v[2].tx, 0.25f);
+        EXPECT_FLOAT_EQ(font->glyphs[static_cast<unsigned char>('A')]->quad.v[2].tx, 0.5f);
+        EXPECT_FLOAT_EQ(font->glyphs[static_cast<unsigned char>('B')]->quad.v[2].tx, 0.25f);
         EXPECT_FALSE(fake.textures[first].freed);
     }
     EXPECT_TRUE(fake.textures[first].freed);

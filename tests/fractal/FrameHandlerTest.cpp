@@ -22,7 +22,8 @@ protected:
 
     size_t SoundsOf(HEFFECT effect) const
     {
-        return std::count_if(soundCues.begin(), soundCues.end(), [&](const SoundCue& s) { return s.effect == effect; });
+        return static_cast<size_t>(
+            std::count_if(soundCues.begin(), soundCues.end(), [&](const SoundCue& s) { return s.effect == effect; }));
     }
 
     size_t CompositionSounds() const

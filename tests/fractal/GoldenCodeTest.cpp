@@ -69,7 +69,7 @@ TEST_P(GoldenCodes, ReadAndGrowToTheSamePartsAsTheDayTheyWereWritten)
     ASSERT_TRUE(code) << error;
 
     // The code's own picture count, so that the composition draws from as many pictures.
-    AddPictures(code->pictures.count);
+    AddPictures(static_cast<int>(code->pictures.count));
     code->Show(code->pictures);
 
     const PART_BUFFER* next = SelectBuffer(NEXT);

@@ -51,12 +51,12 @@ TEST(RandomStreams, DrawsStayWithinZeroToBoundAndStatesWithinTheirRange)
     for (int32_t bound : {1, 3, 14, 255, 900}) {
         int32_t state = 0;
         RandomDraw(state, -1000000);
-        std::vector<bool> seen(bound + 1, false);
+        std::vector<bool> seen(static_cast<size_t>(bound + 1), false);
         for (int i = 0; i < 20000; ++i) {
             int32_t r = RandomDraw(state, bound);
             ASSERT_GE(r, 0);
             ASSERT_LE(r, bound);
-            seen[r] = true;
+            seen[static_cast<size_t>(r)] = true;
             ASSERT_GE(state, 1);
             ASSERT_LE(state, 1000000021);
         }

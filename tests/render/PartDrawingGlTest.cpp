@@ -275,7 +275,7 @@ protected:
                 continue;
             ++*compared;
             int difference = 0;
-            for (int c = 0; c < 4; ++c)
+            for (size_t c = 0; c < 4; ++c)
                 difference = std::max(difference, std::abs(reference[pixel * 4 + c] - drawn[pixel * 4 + c]));
             *largest = std::max(*largest, difference);
             *offByMore += difference > kChannelTolerance;

@@ -83,7 +83,8 @@ int LowestInkRow(const FontAtlas& atlas, const ParsedChar& c)
 {
     for (int y = c.h - 1; y >= 0; --y)
         for (int x = 0; x < c.w; ++x)
-            if (atlas.alpha[static_cast<size_t>(c.y + y) * atlas.width + c.x + x] != 0)
+            if (atlas.alpha[static_cast<size_t>(c.y + y) * static_cast<size_t>(atlas.width) +
+                            static_cast<size_t>(c.x + x)] != 0)
                 return y;
     return -1;
 }
@@ -136,7 +137,8 @@ TEST_P(FontAtlasTest, RectanglesShareTheLineHeightAndStayApartInsideTheAtlas)
     for (const ParsedChar& c : inked)
         for (int y = 0; y < c.h; ++y)
             for (int x = 0; x < c.w; ++x)
-                covered[static_cast<size_t>(c.y + y) * atlas.width + c.x + x] = true;
+                covered[static_cast<size_t>(c.y + y) * static_cast<size_t>(atlas.width) +
+                        static_cast<size_t>(c.x + x)] = true;
     for (size_t i = 0; i < atlas.alpha.size(); ++i) {
         if (!covered[i]) {
             ASSERT_EQ(atlas.alpha[i], 0) << "stray ink at pixel " << i;

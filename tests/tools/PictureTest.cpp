@@ -26,12 +26,14 @@ TEST(Pictures, SetIsUsableByTheProgram)
         EXPECT_LE(p.width, 1024);
         EXPECT_GE(p.height, 256);
         EXPECT_LE(p.height, 1024);
-        ASSERT_EQ(p.alpha.size(), static_cast<size_t>(p.width) * p.height);
+        ASSERT_EQ(p.alpha.size(), static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
         // Two pixels of clear border: no shape is cut at the edge or touches it.
         for (int y = 0; y < p.height; ++y) {
             for (int x = 0; x < p.width; ++x) {
                 if (x < 2 || y < 2 || x >= p.width - 2 || y >= p.height - 2) {
-                    ASSERT_EQ(p.alpha[static_cast<size_t>(y) * p.width + x], 0) << "at " << x << "," << y;
+                    ASSERT_EQ(p.alpha[static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)],
+                              0)
+                        << "at " << x << "," << y;
                 }
             }
         }

@@ -65,7 +65,7 @@ protected:
         EXPECT_TRUE(engine->Target_ReadPixels(from, &rgba, &w, &h));
         if (x < 0 || y < 0 || x >= w || y >= h)
             return {-1, -1, -1, -1};
-        const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
         return {p[0], p[1], p[2], p[3]};
     }
     Pixel At(int x, int y) { return At(target, x, y); }
@@ -313,14 +313,14 @@ TEST_F(Drawing, QuadsShareDrawCallsAcrossBlendModesAndUpToEightTextures)
     uint64_t before = engine->DrawCalls();
     for (int i = 0; i < 500; ++i)
         Draw(MakeQuad(static_cast<float>(i % 60), static_cast<float>(i / 10), 2, 2, 0x10FFFFFF,
-                      i % 2 ? BLEND_ALPHA : BLEND_ADDITIVE, textures[i % 8]));
+                      i % 2 ? BLEND_ALPHA : BLEND_ADDITIVE, textures[static_cast<size_t>(i % 8)]));
     engine->Gfx_EndScene();
     EXPECT_EQ(engine->DrawCalls() - before, 1u);
 
     // A ninth texture needs a slot that the batch no longer has.
     ASSERT_TRUE(engine->Gfx_BeginScene(target));
     before = engine->DrawCalls();
-    for (int i = 0; i < 9; ++i)
+    for (size_t i = 0; i < 9; ++i)
         Draw(MakeQuad(0, 0, 2, 2, 0x10FFFFFF, BLEND_ADDITIVE, textures[i]));
     engine->Gfx_EndScene();
     EXPECT_EQ(engine->DrawCalls() - before, 2u);
@@ -383,7 +383,7 @@ TEST_F(Drawing, MipmappedTextureDrawnTinyAveragesItsPicture)
     std::vector<uint8_t> rgba(static_cast<size_t>(n) * n * 4, 255);
     for (int y = 0; y < n; ++y)
         for (int x = n / 4; x < n * 3 / 4; ++x)
-            rgba[(static_cast<size_t>(y) * n + x) * 4 + 3] = 0;
+            rgba[(static_cast<size_t>(y) * n + static_cast<size_t>(x)) * 4 + 3] = 0;
     folder.WritePng("bars.png", n, n, rgba);
     struct Case {
         bool mipmap;
@@ -535,7 +535,7 @@ TEST_F(Drawing, RunsOfPartsWithMoreTexturesThanSlotsDrawEachPictureButOneTheyCan
         if (i == 5)
             EXPECT_TRUE(Near(At(x, y), {0, 0, 0, 255})) << "the target's own texture draws nothing";
         else
-            EXPECT_TRUE(Near(At(x, y), colours[i < 5 ? i : i - 1])) << "picture of part " << i;
+            EXPECT_TRUE(Near(At(x, y), colours[static_cast<size_t>(i < 5 ? i : i - 1)])) << "picture of part " << i;
     }
     for (HTARGET source : sources)
         engine->Target_Free(source);
