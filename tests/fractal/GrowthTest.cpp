@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
-
 // A turn of k / b of a circle, as the document draws its transforms' angles.
 float Turn(int k, int b)
 {
@@ -25,7 +23,7 @@ PART Rule(float x, float y, float angle, float scale, int32_t picture)
 std::vector<PART> LiteralGeneration(const std::vector<PART>& parents, const PART* rules, int32_t count)
 {
     std::vector<PART> children;
-    children.reserve(parents.size() * count);
+    children.reserve(parents.size() * static_cast<size_t>(count));
     for (const PART& p : parents)
         for (int32_t i = 0; i < count; ++i)
             children.push_back(LiteralChild(p, rules[i], i));

@@ -31,7 +31,7 @@ protected:
         fake.desktopWidth = 1920;
         fake.desktopHeight = 1080;
         for (int i = 0; i < 6; ++i)
-            effectCompositions[i] = 101 + i;
+            effectCompositions[i] = static_cast<HEFFECT>(101 + i);
         effectColors = 201;
         effectIteration = 202;
     }
@@ -57,7 +57,8 @@ protected:
     {
         document.transformCount = static_cast<int32_t>(rules.size());
         for (int i = 0; i < 5; ++i)
-            document.transforms[i] = i < static_cast<int>(rules.size()) ? rules[i] : PART{-1, 0, 0, 0, 0, 0};
+            document.transforms[i] =
+                i < static_cast<int>(rules.size()) ? rules[static_cast<size_t>(i)] : PART{-1, 0, 0, 0, 0, 0};
         document.generationsDone = document.generationsBegun = 0;
         document.autoLimit = 20000;
         document.zoom = 0.5;
