@@ -70,17 +70,19 @@ TEST(PictureTiler, TheTilesMakeUpThePictureBandByBand)
         ASSERT_TRUE(tiler.Draw(
             std::ref(drawer),
             [&](const uint8_t* rows, int count, std::string&) {
-                picture.insert(picture.end(), rows, rows + static_cast<size_t>(count) * c.width * 4);
+                picture.insert(picture.end(), rows,
+                               rows + static_cast<size_t>(count) * static_cast<size_t>(c.width) * 4);
                 ++bands;
                 return true;
             },
             error));
         EXPECT_EQ(bands, c.bands);
-        ASSERT_EQ(picture.size(), static_cast<size_t>(c.width) * c.height * 4);
+        ASSERT_EQ(picture.size(), static_cast<size_t>(c.width) * static_cast<size_t>(c.height) * 4);
         int wrong = 0;
         for (int y = 0; y < c.height; ++y) {
             for (int x = 0; x < c.width; ++x) {
-                const uint8_t* p = &picture[(static_cast<size_t>(y) * c.width + x) * 4];
+                const uint8_t* p =
+                    &picture[(static_cast<size_t>(y) * static_cast<size_t>(c.width) + static_cast<size_t>(x)) * 4];
                 wrong += p[0] != x % 256 || p[1] != y % 256 || p[2] != x / 256 + 8 * (y / 256) || p[3] != 255;
             }
         }
