@@ -1,22 +1,174 @@
 #include "support/PngRowEncoder.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
-#include <spng.h>
+#include <zlib.h>
 
 namespace {
 
-std::string Failure(const char* what, int code)
+constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// PNG's filter type of the rows.
+constexpr uint8_t paethFilter = 4;
+
+void PutBigEndian(uint8_t* to, uint32_t value)
 {
-    return std::string(what) + ": " + spng_strerror(code);
+    to[0] = static_cast<uint8_t>(value >> 24);
+    to[1] = static_cast<uint8_t>(value >> 16);
+    to[2] = static_cast<uint8_t>(value >> 8);
+    to[3] = static_cast<uint8_t>(value);
+}
+
+// The Paeth predictor of PNG: of left, above and upper left, the one nearest to
+// left + above - upper left, ties in that order.
+inline uint8_t Paeth(int left, int above, int upperLeft)
+{
+    const int toLeft = std::abs(above - upperLeft);
+    const int toAbove = std::abs(left - upperLeft);
+    const int toUpperLeft = std::abs(left + above - 2 * upperLeft);
+    if (toLeft <= toAbove && toLeft <= toUpperLeft)
+        return static_cast<uint8_t>(left);
+    return static_cast<uint8_t>(toAbove <= toUpperLeft ? above : upperLeft);
+}
+
+// One row filtered into `to`: the filter type, then each byte less its prediction. A
+// null `above` is the row above the first, all zero.
+void FilterRow(const uint8_t* row, const uint8_t* above, size_t length, uint8_t* to)
+{
+    *to++ = paethFilter;
+    if (!above) {
+        // Above and upper left are zero: Paeth predicts the left byte.
+        for (size_t i = 0; i < length; ++i)
+            to[i] = static_cast<uint8_t>(row[i] - (i >= 4 ? row[i - 4] : 0));
+        return;
+    }
+    for (size_t i = 0; i < 4 && i < length; ++i)
+        to[i] = static_cast<uint8_t>(row[i] - above[i]);
+    for (size_t i = 4; i < length; ++i)
+        to[i] = static_cast<uint8_t>(row[i] - Paeth(row[i - 4], above[i], above[i - 4]));
 }
 
 } // namespace
 
-PngRowEncoder::PngRowEncoder() : context(nullptr, spng_ctx_free) {}
+struct PngRowEncoder::Band {
+    // The band's rows, and the row above its first (empty for the picture's first band).
+    std::vector<uint8_t> rows;
+    std::vector<uint8_t> above;
+    uint32_t count = 0;
+    bool first = false;
+    bool last = false;
+    // The zlib stream's part: the header for the first band, the deflated rows, ending
+    // with a sync flush or, for the last band, the end of the stream.
+    std::vector<uint8_t> deflated;
+    uLong adler = 1;
+    size_t filteredLength = 0;
+    bool done = false;
+    bool failed = false;
 
-PngRowEncoder::~PngRowEncoder() = default;
+    void Encode(size_t rowBytes)
+    {
+        std::vector<uint8_t> filtered((rowBytes + 1) * count);
+        for (uint32_t y = 0; y < count; ++y) {
+            const uint8_t* row = rows.data() + rowBytes * y;
+            const uint8_t* over = y > 0 ? row - rowBytes : above.empty() ? nullptr : above.data();
+            FilterRow(row, over, rowBytes, filtered.data() + (rowBytes + 1) * y);
+        }
+        std::vector<uint8_t>().swap(rows);
+        filteredLength = filtered.size();
+        adler = adler32_z(1, filtered.data(), filtered.size());
+        z_stream stream = {};
+        // Raw deflate: the zlib header and checksum are the whole picture's.
+        if (deflateInit2(&stream, deflateLevel, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) {
+            failed = true;
+            return;
+        }
+        const size_t header = first ? 2 : 0;
+        // A sync flush adds an empty stored block of five bytes at most.
+        deflated.resize(header + deflateBound(&stream, static_cast<uLong>(filtered.size())) + 16);
+        if (first) {
+            // Deflate with a 32 KiB window; the level field says "fastest", and the
+            // check bits make the header a multiple of 31.
+            deflated[0] = 0x78;
+            deflated[1] = 0x01;
+        }
+        stream.next_in = filtered.data();
+        stream.avail_in = static_cast<uInt>(filtered.size());
+        stream.next_out = deflated.data() + header;
+        stream.avail_out = static_cast<uInt>(deflated.size() - header);
+        const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+        failed = last ? result != Z_STREAM_END : result != Z_OK || stream.avail_in != 0;
+        deflated.resize(header + stream.total_out);
+        deflateEnd(&stream);
+    }
+};
+
+struct PngRowEncoder::State {
+    std::FILE* out = nullptr;
+    std::vector<uint8_t> memory;
+    bool writeFailed = false;
+    size_t rowBytes = 0;
+    uint32_t rowsLeft = 0;
+    uint32_t bandRows = 1;
+    size_t bandsInFlight = 1;
+    // Rows gathered for the next band, and the last row handed on before them.
+    std::vector<uint8_t> gathered;
+    uint32_t gatheredRows = 0;
+    std::vector<uint8_t> lastRow;
+    bool firstBand = true;
+    uLong adler = 1;
+
+    std::mutex mutex;
+    std::condition_variable workReady;
+    std::condition_variable bandDone;
+    // Bands in the order of the file, not yet written; the workers take them in order.
+    std::deque<std::shared_ptr<Band>> bands;
+    std::deque<std::shared_ptr<Band>> waiting;
+    bool stopping = false;
+    std::vector<std::thread> workers;
+
+    void Work()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            workReady.wait(lock, [this] { return stopping || !waiting.empty(); });
+            if (stopping)
+                return;
+            std::shared_ptr<Band> band = std::move(waiting.front());
+            waiting.pop_front();
+            lock.unlock();
+            band->Encode(rowBytes);
+            lock.lock();
+            band->done = true;
+            bandDone.notify_all();
+        }
+    }
+};
+
+PngRowEncoder::PngRowEncoder() = default;
+
+PngRowEncoder::~PngRowEncoder()
+{
+    StopWorkers();
+}
+
+void PngRowEncoder::StopWorkers()
+{
+    if (!state)
+        return;
+    {
+        std::lock_guard lock(state->mutex);
+        state->stopping = true;
+    }
+    state->workReady.notify_all();
+    for (std::thread& worker : state->workers)
+        worker.join();
+    state->workers.clear();
+}
 
 bool PngRowEncoder::ValidText(const std::string& keyword, const std::string& text)
 {
@@ -31,85 +183,189 @@ bool PngRowEncoder::ValidText(const std::string& keyword, const std::string& tex
     return true;
 }
 
-bool PngRowEncoder::Start(std::FILE* out, uint32_t width, uint32_t height, const Texts& texts, std::string& error)
+bool PngRowEncoder::WriteBytes(const uint8_t* data, size_t length)
 {
-    std::vector<spng_text> chunks(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
-        const auto& [keyword, text] = texts[i];
+    if (state->writeFailed)
+        return false;
+    if (!state->out)
+        state->memory.insert(state->memory.end(), data, data + length);
+    else if (length > 0 && std::fwrite(data, 1, length, state->out) != length)
+        state->writeFailed = true;
+    return !state->writeFailed;
+}
+
+bool PngRowEncoder::WriteChunk(const char type[4], const uint8_t* data, size_t length)
+{
+    uint8_t head[8];
+    PutBigEndian(head, static_cast<uint32_t>(length));
+    std::memcpy(head + 4, type, 4);
+    uLong crc = crc32_z(0, head + 4, 4);
+    // zlib's crc32 of a null buffer is 0, not the crc so far.
+    if (length > 0)
+        crc = crc32_z(crc, data, length);
+    uint8_t tail[4];
+    PutBigEndian(tail, static_cast<uint32_t>(crc));
+    return WriteBytes(head, 8) && WriteBytes(data, length) && WriteBytes(tail, 4);
+}
+
+bool PngRowEncoder::Start(std::FILE* out, uint32_t width, uint32_t height, const Texts& texts, std::string& error,
+                          unsigned threads)
+{
+    StopWorkers();
+    state.reset();
+    for (const auto& [keyword, text] : texts) {
         if (!ValidText(keyword, text)) {
             error = "A PNG text chunk cannot hold the keyword or the text of \"" + keyword.substr(0, 79) + "\"";
             return false;
         }
-        std::memcpy(chunks[i].keyword, keyword.data(), keyword.size());
-        chunks[i].type = SPNG_TEXT;
-        chunks[i].length = text.size();
-        chunks[i].text = const_cast<char*>(text.data());
     }
-    context.reset(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!context) {
-        error = "Out of memory for the PNG encoder";
+    // PNG's limit of a side, and rows whose filtered bytes a deflate call takes at once.
+    if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu || width > (1u << 28)) {
+        error = "The PNG could not be encoded: a picture of " + std::to_string(width) + "x" + std::to_string(height);
         return false;
     }
-    spng_ihdr header = {};
-    header.width = width;
-    header.height = height;
-    header.bit_depth = 8;
-    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    int result = out ? spng_set_png_file(context.get(), out) : spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1);
-    if (result == 0)
-        result = spng_set_ihdr(context.get(), &header);
-    if (result == 0 && !chunks.empty())
-        result = spng_set_text(context.get(), chunks.data(), static_cast<uint32_t>(chunks.size()));
-    if (result == 0)
-        result =
-            spng_encode_image(context.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
-    if (result != 0) {
-        error = Failure("The PNG could not be encoded", result);
-        context.reset();
+    state = std::make_unique<State>();
+    state->out = out;
+    state->rowBytes = size_t{width} * 4;
+    state->rowsLeft = height;
+    state->bandRows = static_cast<uint32_t>(std::clamp<size_t>(bandBytes / state->rowBytes, 1, height));
+    const uint32_t bandCount = (height + state->bandRows - 1) / state->bandRows;
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    threads = std::min(threads, bandCount);
+    state->bandsInFlight = bandsInFlightPerThread * threads;
+
+    uint8_t header[13] = {};
+    PutBigEndian(header, width);
+    PutBigEndian(header + 4, height);
+    // 8 bits a channel, RGBA, deflate, adaptive filtering, not interlaced.
+    header[8] = 8;
+    header[9] = 6;
+    bool written = WriteBytes(signature, sizeof signature) && WriteChunk("IHDR", header, sizeof header);
+    for (const auto& [keyword, text] : texts) {
+        std::vector<uint8_t> chunk(keyword.begin(), keyword.end());
+        chunk.push_back(0);
+        chunk.insert(chunk.end(), text.begin(), text.end());
+        written = written && WriteChunk("tEXt", chunk.data(), chunk.size());
+    }
+    if (!written) {
+        error = "The PNG could not be encoded: stream error";
         return false;
     }
-    rowBytes = width * 4;
-    rowsLeft = height;
+    for (unsigned i = 0; i < threads; ++i)
+        state->workers.emplace_back([this] { state->Work(); });
     return true;
+}
+
+void PngRowEncoder::SubmitBand()
+{
+    auto band = std::make_shared<Band>();
+    band->count = state->gatheredRows;
+    band->first = state->firstBand;
+    band->last = state->rowsLeft == 0;
+    band->above = state->lastRow;
+    const size_t rowBytes = state->rowBytes;
+    state->lastRow.assign(state->gathered.end() - static_cast<std::ptrdiff_t>(rowBytes), state->gathered.end());
+    band->rows = std::move(state->gathered);
+    state->gathered = {};
+    state->gatheredRows = 0;
+    state->firstBand = false;
+    {
+        std::lock_guard lock(state->mutex);
+        state->bands.push_back(band);
+        state->waiting.push_back(std::move(band));
+    }
+    state->workReady.notify_one();
+}
+
+bool PngRowEncoder::WriteDone(bool wait, std::string& error)
+{
+    for (;;) {
+        std::shared_ptr<Band> band;
+        {
+            std::unique_lock lock(state->mutex);
+            if (state->bands.empty())
+                return true;
+            if (wait)
+                state->bandDone.wait(lock, [this] { return state->bands.front()->done; });
+            else if (!state->bands.front()->done)
+                return true;
+            band = std::move(state->bands.front());
+            state->bands.pop_front();
+        }
+        wait = false;
+        if (band->failed) {
+            error = "The PNG could not be encoded: deflate failed";
+            return false;
+        }
+        state->adler = adler32_combine(state->adler, band->adler, static_cast<z_off_t>(band->filteredLength));
+        if (band->last) {
+            uint8_t check[4];
+            PutBigEndian(check, static_cast<uint32_t>(state->adler));
+            band->deflated.insert(band->deflated.end(), check, check + 4);
+        }
+        for (size_t at = 0; at < band->deflated.size(); at += chunkBytes) {
+            if (!WriteChunk("IDAT", band->deflated.data() + at, std::min(chunkBytes, band->deflated.size() - at))) {
+                error = "The PNG could not be encoded: stream error";
+                return false;
+            }
+        }
+    }
 }
 
 bool PngRowEncoder::WriteRows(const uint8_t* rows, uint32_t count, std::string& error)
 {
-    if (!context || count > rowsLeft) {
+    if (!state || count > state->rowsLeft) {
         error = "more rows than the picture has";
         return false;
     }
-    for (uint32_t i = 0; i < count; ++i) {
-        int result = spng_encode_row(context.get(), rows + static_cast<size_t>(i) * rowBytes, rowBytes);
-        --rowsLeft;
-        // The last row finishes the image and reports the end of it.
-        if (result != 0 && !(rowsLeft == 0 && result == SPNG_EOI)) {
-            error = Failure("The PNG could not be encoded", result);
-            return false;
+    while (count > 0) {
+        const uint32_t take = std::min(count, state->bandRows - state->gatheredRows);
+        const size_t bytes = state->rowBytes * take;
+        if (state->gathered.empty())
+            state->gathered.reserve(state->rowBytes * state->bandRows);
+        state->gathered.insert(state->gathered.end(), rows, rows + bytes);
+        rows += bytes;
+        count -= take;
+        state->gatheredRows += take;
+        state->rowsLeft -= take;
+        if (state->gatheredRows < state->bandRows && state->rowsLeft > 0)
+            continue;
+        // The oldest band leaves before one more joins those in flight.
+        bool full = false;
+        {
+            std::lock_guard lock(state->mutex);
+            full = state->bands.size() >= state->bandsInFlight;
         }
+        if (full && !WriteDone(true, error))
+            return false;
+        SubmitBand();
     }
-    return true;
+    return WriteDone(false, error);
 }
 
 bool PngRowEncoder::Finish(std::string& error, std::vector<uint8_t>* bytes)
 {
-    if (!context || rowsLeft != 0) {
+    if (!state || state->rowsLeft != 0) {
         error = "the PNG is missing rows";
         return false;
     }
-    if (bytes) {
-        size_t length = 0;
-        int result = 0;
-        std::unique_ptr<void, decltype(&std::free)> buffer(spng_get_png_buffer(context.get(), &length, &result),
-                                                           std::free);
-        if (!buffer) {
-            error = Failure("The PNG could not be encoded", result);
-            return false;
+    for (;;) {
+        {
+            std::lock_guard lock(state->mutex);
+            if (state->bands.empty())
+                break;
         }
-        const auto* from = static_cast<const uint8_t*>(buffer.get());
-        bytes->assign(from, from + length);
+        if (!WriteDone(true, error))
+            return false;
     }
-    // The encoder writes its last bytes into the stream before it lets go of it.
-    context.reset();
+    if (!WriteChunk("IEND", nullptr, 0)) {
+        error = "The PNG could not be encoded: stream error";
+        return false;
+    }
+    StopWorkers();
+    if (bytes)
+        *bytes = std::move(state->memory);
+    state.reset();
     return true;
 }
