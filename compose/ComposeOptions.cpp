@@ -44,8 +44,8 @@ const char* ComposeOptions::Usage()
     return "usage: vornaly-render [--seeds T,M,P] [--seed N] [--picture-count N] [--generations G]\n"
            "                      [--code CODE] [--json FILE|-] [--parts] [--out FILE.png] [--size WxH]\n"
            "                      [--animate FILE.webp] [--frames DIR] [--renderer cpu|gl]\n"
-           "       vornaly-render --count N --out DIR [--seed N] [--generations G] [--size WxH]\n"
-           "                      [--renderer cpu|gl]\n"
+           "       vornaly-render --count N --out DIR [--shard I/K] [--seed N] [--generations G]\n"
+           "                      [--size WxH] [--renderer cpu|gl]\n"
            "Composes a Vornaly picture without a window: prints its figures as JSON, or draws it.\n"
            "\n"
            "  --seeds T,M,P         the composition's three stream seeds, each 1..2147483647\n"
@@ -60,6 +60,7 @@ const char* ComposeOptions::Usage()
            "  --animate FILE.webp   draw the growth as an animated WebP, one frame per generation\n"
            "  --frames DIR          write the frames of the growth as DIR/frame-001.png ...\n"
            "  --count N             make and draw N random compositions, 1..10000, into --out DIR\n"
+           "  --shard I/K           with --count: make only the I-th of K parts of the batch (I 1..K)\n"
            "  --renderer cpu|gl     draw on the processor (default) or through the window's GL renderer\n"
            "  -h, --help            print this help and exit\n"
            "  --version             print the version and exit\n";
@@ -89,7 +90,7 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
         bool takesValue = option == "--seeds" || option == "--seed" || option == "--picture-count" ||
                           option == "--generations" || option == "--json" || option == "--out" || option == "--size" ||
                           option == "--code" || option == "--animate" || option == "--frames" || option == "--count" ||
-                          option == "--renderer";
+                          option == "--shard" || option == "--renderer";
         if (!takesValue) {
             *error = "unknown option '" + option + "'; vornaly-render --help lists the options";
             return false;
@@ -148,6 +149,17 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
                 return false;
             }
             count = static_cast<int32_t>(number);
+        } else if (option == "--shard") {
+            const size_t slash = value.find('/');
+            long long index = 0, parts = 0;
+            if (slash == std::string::npos || !ReadNumber(value.substr(slash + 1), 1, maxCount, &parts) ||
+                !ReadNumber(value.substr(0, slash), 1, parts, &index)) {
+                *error = "--shard needs I/K, the I-th of K parts (K 1.." + std::to_string(maxCount) +
+                         ", I 1..K), not '" + value + "'";
+                return false;
+            }
+            shardIndex = static_cast<int32_t>(index);
+            shardCount = static_cast<int32_t>(parts);
         } else if (option == "--renderer") {
             if (value != "cpu" && value != "gl") {
                 *error = "--renderer needs cpu or gl, not '" + value + "'";
@@ -203,6 +215,10 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
     if (haveCode && (haveStreamSeeds || havePictureCount || haveGenerations)) {
         *error = "--code holds the seeds, pictures and generation: it takes no --seeds, --picture-count or "
                  "--generations";
+        return false;
+    }
+    if (shardCount > 0 && count == 0) {
+        *error = "--shard cuts a batch: it needs --count N";
         return false;
     }
     if (count > 0) {

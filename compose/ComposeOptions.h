@@ -36,6 +36,11 @@ public:
     // Compositions to make and draw in one run, 1..maxCount, each with stream seeds of
     // its own from the runtime generator; 0: one, written to outPath as a file.
     int32_t count = 0;
+    // With a count: the batch is cut into shardCount parts of consecutive pictures and
+    // only part shardIndex (1..shardCount) is made, as the whole batch would make it;
+    // shardCount 0: the whole batch.
+    int32_t shardIndex = 0;
+    int32_t shardCount = 0;
     int32_t width = 960;
     int32_t height = 960;
     // The growth, one frame per generation, as an animated WebP and as PNG files in a
@@ -53,6 +58,16 @@ public:
     static constexpr int32_t maxSide = 16384;
     static constexpr int32_t maxFrameSide = 2048;
     static constexpr int32_t maxCount = 10000;
+
+    // The pictures of the batch that this run makes: first .. end - 1.
+    int32_t ShardFirst() const
+    {
+        return shardCount > 0 ? static_cast<int32_t>(int64_t{count} * (shardIndex - 1) / shardCount) : 0;
+    }
+    int32_t ShardEnd() const
+    {
+        return shardCount > 0 ? static_cast<int32_t>(int64_t{count} * shardIndex / shardCount) : count;
+    }
 
     // A picture, an animation or frames are asked for: the real engine draws.
     bool Draws() const { return !outPath.empty() || !animatePath.empty() || !framesDir.empty(); }

@@ -271,10 +271,20 @@ int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
         SeedRuntimeRandom(runtimeSeed);
         NullEngine nullEngine;
         ProgressBar bar(ProgressOutput());
-        for (int32_t i = 0; i < count; ++i) {
+        // A shard makes its own pictures only, but composes every one before them as far
+        // as its first generation: that is where the runtime generator is drawn from, so
+        // each picture gets the seeds it gets in the whole batch.
+        ComposeOptions skipped = options;
+        skipped.haveGenerations = true;
+        skipped.generations = 0;
+        const int32_t first = options.ShardFirst();
+        const int32_t end = options.ShardEnd();
+        for (int32_t i = 0; i < end; ++i) {
             // Half of each picture's share of the bar is its growth, half its drawing.
-            auto share = [&bar, i, count](double start) {
-                return [&bar, i, count, start](double done) { bar.Update((i + start + done * 0.5) / count); };
+            auto share = [&bar, i, first, end](double start) {
+                return [&bar, i, first, end, start](double done) {
+                    bar.Update((i - first + start + done * 0.5) / (end - first));
+                };
             };
             // Composed as a single run composes, on the null engine with a registry of
             // the pictures' names; the engine's own registry draws.
@@ -283,10 +293,15 @@ int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
             engine = &nullEngine;
             registry = nullptr;
             Composition composition;
-            composition.Compose(options, share(0));
+            if (i < first)
+                composition.Compose(skipped);
+            else
+                composition.Compose(options, share(0));
             delete registry;
             engine = drawingEngine;
             registry = drawingRegistry;
+            if (i < first)
+                continue;
 
             PictureRenderer::FitView(options.width, options.height);
             std::optional<CompositionCode> code = CompositionCode::Capture(loadedPictures, error);

@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev
     fonts-dejavu-core sox libsox-fmt-mp3
     libgl1-mesa-dri libegl-mesa0 libegl1 libx11-dev xvfb xauth xfonts-base xdotool x11-utils x11-apps imagemagick webp xclip
-    desktop-file-utils appstream dpkg-dev lintian man-db
+    desktop-file-utils appstream dpkg-dev lintian man-db parallel
 )
 
 sudo=""

@@ -96,6 +96,40 @@ TEST(ComposeOptions, ReadsABatchWithItsFolder)
     EXPECT_EQ(single.count, 0);
 }
 
+// The K shards of a batch take every picture once, in order: consecutive runs of
+// pictures, none empty unless there are more shards than pictures.
+TEST(ComposeOptions, TheShardsOfABatchTakeEachPictureExactlyOnce)
+{
+    const struct {
+        int32_t count;
+        int32_t shards;
+    } cases[] = {{12, 3}, {10, 3}, {1, 1}, {7, 7}, {3, 5}, {10000, 10000}, {10000, 7}};
+    for (const auto& [count, shards] : cases) {
+        int32_t next = 0;
+        for (int32_t index = 1; index <= shards; ++index) {
+            ComposeOptions o;
+            std::string error;
+            const std::string countText = std::to_string(count);
+            const std::string shard = std::to_string(index) + "/" + std::to_string(shards);
+            ASSERT_TRUE(Parse({"--count", countText.c_str(), "--shard", shard.c_str(), "--out", "d"}, &o, &error))
+                << shard << ": " << error;
+            EXPECT_EQ(o.ShardFirst(), next) << count << " in " << shard;
+            EXPECT_GE(o.ShardEnd(), o.ShardFirst()) << count << " in " << shard;
+            EXPECT_LE(o.ShardEnd() - o.ShardFirst(), (count + shards - 1) / shards) << count << " in " << shard;
+            if (count >= shards) {
+                EXPECT_GT(o.ShardEnd(), o.ShardFirst()) << count << " in " << shard;
+            }
+            next = o.ShardEnd();
+        }
+        EXPECT_EQ(next, count) << count << " in " << shards;
+    }
+    ComposeOptions whole;
+    std::string error;
+    ASSERT_TRUE(Parse({"--count", "5", "--out", "d"}, &whole, &error)) << error;
+    EXPECT_EQ(whole.ShardFirst(), 0);
+    EXPECT_EQ(whole.ShardEnd(), 5);
+}
+
 TEST(ComposeOptions, DefaultsLeaveEverythingToTheProgram)
 {
     ComposeOptions o;
@@ -184,6 +218,7 @@ TEST(ComposeOptions, HelpGivesEveryOptionALineThatSaysWhatItDoes)
         {"--animate FILE.webp", {"--animate", "a.webp"}},
         {"--frames DIR", {"--frames", "f"}},
         {"--count N", {"--count", "2", "--out", "d"}},
+        {"--shard I/K", {"--count", "2", "--shard", "1/2", "--out", "d"}},
         {"--renderer cpu|gl", {"--renderer", "gl"}},
         {"-h, --help", {"-h"}},
         {"--version", {"--version"}},

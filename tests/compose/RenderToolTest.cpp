@@ -348,6 +348,12 @@ TEST(RenderTool, CountRefusesWhatABatchCannotDo)
         "--count 2 --animate a.webp --out " + folder,
         "--count 2 --frames f --out " + folder,
         "--count 2 --json - --out " + folder,
+        "--count 2 --shard 0/2 --out " + folder,
+        "--count 2 --shard 3/2 --out " + folder,
+        "--count 2 --shard 1/0 --out " + folder,
+        "--count 2 --shard 1 --out " + folder,
+        "--count 2 --shard 1/2/3 --out " + folder,
+        "--shard 1/2 --out x.png",
         "--count 2 --code "
         "VN1-0004000-1000100-8FC8M6Y-18ZZ3XR-97AKPPC-P0AX38Q-G000004-0S9CJYR-0000080-57C231A-6AHJ042 --out " +
             folder,
