@@ -152,10 +152,10 @@ bool DrawGrowth(PictureRenderer& renderer, const ComposeOptions& options, const 
 
 // Draws everything the options ask for. The code is the one given, or the one of the
 // composition grown with `composedPictures` pictures, its view fitted to the picture.
+// The PNG's drawing goes on `bar` from `drawnBefore` to the end.
 bool Draw(const ComposeOptions& options, int32_t composedPictures, std::optional<CompositionCode>& code,
-          std::string& error)
+          std::string& error, ProgressBar& bar, double drawnBefore)
 {
-    ProgressBar bar(ProgressOutput());
     PictureRenderer renderer;
     if (!renderer.Start(error, Drawing(options)))
         return false;
@@ -169,15 +169,20 @@ bool Draw(const ComposeOptions& options, int32_t composedPictures, std::optional
     }
     // The picture is drawn as the window shows a code, from the pictures loaded here.
     std::string note = ShowForDrawing(*code, options.haveCode ? -1 : composedPictures);
-    if (!note.empty())
+    if (!note.empty()) {
+        bar.Clear();
         std::fprintf(stderr, "vornaly-render: %s\n", note.c_str());
+    }
     const std::string text = code->Text();
-    if (!options.outPath.empty() && !DrawPng(renderer, options.outPath, options.width, options.height, text, error,
-                                             [&bar](double done) { bar.Update(done); }))
+    auto progress = [&bar, drawnBefore](double done) { bar.Update(drawnBefore + (1 - drawnBefore) * done); };
+    if (!options.outPath.empty() &&
+        !DrawPng(renderer, options.outPath, options.width, options.height, text, error, progress))
         return false;
     bar.Clear();
+    // The frames have a line of their own, timed from their start.
+    ProgressBar framesBar(ProgressOutput());
     if (!options.animatePath.empty() || !options.framesDir.empty())
-        return DrawGrowth(renderer, options, *code, error, bar);
+        return DrawGrowth(renderer, options, *code, error, framesBar);
     return true;
 }
 
@@ -280,10 +285,15 @@ int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
         const int32_t first = options.ShardFirst();
         const int32_t end = options.ShardEnd();
         for (int32_t i = 0; i < end; ++i) {
-            // Half of each picture's share of the bar is its growth, half its drawing.
-            auto share = [&bar, i, first, end](double start) {
-                return [&bar, i, first, end, start](double done) {
-                    bar.Update((i - first + start + done * 0.5) / (end - first));
+            Composition composition;
+            // Each picture's share of the bar is its growth's and its drawing's, in the
+            // parts of the time they take.
+            const double pixels = static_cast<double>(options.width) * options.height;
+            auto share = [&bar, &composition, pixels, i, first, end](bool drawing) {
+                return [&bar, &composition, pixels, i, first, end, drawing](double done) {
+                    const double growth = Composition::GrowthShare(composition.plannedParts, pixels);
+                    const double picture = drawing ? growth + (1 - growth) * done : growth * done;
+                    bar.Update((i - first + picture) / (end - first));
                 };
             };
             // Composed as a single run composes, on the null engine with a registry of
@@ -292,11 +302,10 @@ int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
             KIVO* drawingRegistry = registry;
             engine = &nullEngine;
             registry = nullptr;
-            Composition composition;
             if (i < first)
                 composition.Compose(skipped);
             else
-                composition.Compose(options, share(0));
+                composition.Compose(options, share(false));
             delete registry;
             engine = drawingEngine;
             registry = drawingRegistry;
@@ -329,7 +338,7 @@ int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
                         errno = EEXIST;
                         return false;
                     }
-                    return DrawPng(renderer, candidate, options.width, options.height, text, error, share(0.5), false);
+                    return DrawPng(renderer, candidate, options.width, options.height, text, error, share(true), false);
                 });
             if (path.empty()) {
                 report(errno == EEXIST ? "every name of the picture is taken" : error);
@@ -406,10 +415,14 @@ int main(int argc, char** argv)
     engine = gfxCreate(GFX_VERSION);
     SeedRuntimeRandom(runtimeSeed);
     Composition composition;
-    {
-        ProgressBar bar(ProgressOutput());
-        composition.Compose(options, [&bar](double done) { bar.Update(done); });
-    }
+    // One progress line for the growth and the picture's drawing, each its share of the
+    // time they take together.
+    ProgressBar bar(ProgressOutput());
+    const double pixels = options.outPath.empty() ? 0.0 : static_cast<double>(options.width) * options.height;
+    composition.Compose(options, [&bar, &composition, pixels](double done) {
+        bar.Update(done * Composition::GrowthShare(composition.plannedParts, pixels));
+    });
+    const double growthShare = Composition::GrowthShare(composition.plannedParts, pixels);
     delete registry;
     registry = nullptr;
     engine->Release();
@@ -419,7 +432,8 @@ int main(int argc, char** argv)
     // The growth is done; the real engine draws what the code shows.
     std::optional<CompositionCode> code;
     std::string drawError;
-    bool drawn = !options.Draws() || Draw(options, composition.pictureCount, code, drawError);
+    bool drawn = !options.Draws() || Draw(options, composition.pictureCount, code, drawError, bar, growthShare);
+    bar.Clear();
     std::string codeText = code ? code->Text() : "";
     bool written = true;
     std::string writeError;

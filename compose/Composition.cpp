@@ -79,6 +79,16 @@ std::string Composition::NoPicturesMessage()
            "; run it from the folder that holds pix/ (the build's run/), or install it";
 }
 
+double Composition::GrowthShare(double parts, double pixels)
+{
+    // Nanoseconds of processor time a child takes to grow, a part to be drawn (beside
+    // its pixels) and a pixel to be drawn and encoded, on two cores of 2026.
+    constexpr double growthPerPart = 5, drawingPerPart = 180, drawingPerPixel = 90;
+    const double growth = growthPerPart * std::max(parts, 0.0);
+    const double total = growth + drawingPerPart * std::max(parts, 0.0) + drawingPerPixel * std::max(pixels, 0.0);
+    return total > 0 ? growth / total : 0;
+}
+
 void Composition::Compose(const ComposeOptions& options, const std::function<void(double done)>& progress)
 {
     std::vector<std::string> names;
@@ -117,6 +127,7 @@ void Composition::Compose(const ComposeOptions& options, const std::function<voi
         parts *= document.transformCount;
         planned += parts;
     }
+    plannedParts = planned;
     double grown = 0;
     TIX watch;
     TIX* const frameTimer = stepTimer;

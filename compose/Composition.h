@@ -34,6 +34,14 @@ public:
     std::vector<Generation> generations;
     // Growth ended because a generation's array could not be allocated.
     bool outOfMemory = false;
+    // The parts of the generations that the options ask to grow, known once Compose has
+    // placed the first generation (before its first progress).
+    double plannedParts = 0;
+
+    // The growth's share of the time that growing `parts` and drawing them into a
+    // picture of `pixels` take, for one progress over both. The drawing's cost holds its
+    // PNG encoding, done beside it.
+    static double GrowthShare(double parts, double pixels);
 
     // Composes and grows with the given options, on a null engine as `engine`; creates
     // the global registry with pictureCount pictures (or those of pix/) and leaves it,

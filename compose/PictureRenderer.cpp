@@ -172,7 +172,8 @@ bool PictureRenderer::DrawOnProcessor(int width, int height, const RowSink& sink
                                    (sprite->quad.blend & BLEND_ALPHA) == 0);
     }
     const auto [zoom, shiftX, shiftY] = FrameThePicture(width, height);
-    const PictureTiler tiler(width, height, tileSide, processorTileRows, zoom, shiftX, shiftY);
+    PictureTiler tiler(width, height, tileSide, processorTileRows, zoom, shiftX, shiftY);
+    tiler.SetWeights(TileWeights(tiler, width, height, zoom, shiftX, shiftY));
     RasterScene scene;
     scene.parts = next->items;
     scene.count = next->count;
@@ -190,6 +191,52 @@ bool PictureRenderer::DrawOnProcessor(int width, int height, const RowSink& sink
         return true;
     };
     return tiler.Draw(drawTile, sink, error);
+}
+
+std::vector<double> PictureRenderer::TileWeights(const PictureTiler& tiler, int width, int height, float zoom,
+                                                 double shiftX, double shiftY) const
+{
+    const PART_BUFFER* next = SelectBuffer(NEXT);
+    const int pictures = registry->GraphicsCount();
+    // The longer side of each picture, in texels.
+    std::vector<float> longer(static_cast<size_t>(pictures), 0.0f);
+    for (int i = 0; i < pictures; ++i) {
+        const KIVO_GRAPHICS* picture = registry->GetGraphics(i);
+        if (picture && picture->sprite)
+            longer[static_cast<size_t>(i)] = std::max(picture->sprite->width, picture->sprite->height);
+    }
+    const int across = tiler.TilesAcross();
+    const double tileWidth = tiler.TileWidth(), tileHeight = tiler.TileHeight();
+    std::vector<double> weights(static_cast<size_t>(tiler.Tiles()), 0.0);
+    // Every pixel is cleared, blended and finished once.
+    for (size_t i = 0; i < weights.size(); ++i) {
+        const double left = static_cast<double>(i % static_cast<size_t>(across)) * tileWidth;
+        const double top = static_cast<double>(i / static_cast<size_t>(across)) * tileHeight;
+        weights[i] = tilePixelWeight * (std::min(tileWidth, width - left) * std::min(tileHeight, height - top));
+    }
+    // Each part's square about its position, as wide as its picture's longer side, in
+    // the tiles it overlaps: the pixels it samples unless earlier parts cover it.
+    const double originX = registry->originX, originY = registry->originY;
+    const double partScale = document.partScale;
+    for (int32_t k = 0; k < next->count; ++k) {
+        const PART& part = next->items[k];
+        if (part.picture < 0 || part.picture >= pictures)
+            continue;
+        const double half = 0.5 * std::fabs(part.scale * partScale) * zoom * longer[static_cast<size_t>(part.picture)];
+        const double x = zoom * (part.x + originX) + shiftX, y = zoom * (part.y + originY) + shiftY;
+        const double x0 = std::max(0.0, x - half), x1 = std::min<double>(width, x + half);
+        const double y0 = std::max(0.0, y - half), y1 = std::min<double>(height, y + half);
+        if (x0 >= x1 || y0 >= y1)
+            continue;
+        for (int row = static_cast<int>(y0 / tileHeight); row * tileHeight < y1; ++row) {
+            const double overY = std::min(y1, (row + 1) * tileHeight) - std::max(y0, row * tileHeight);
+            for (int column = static_cast<int>(x0 / tileWidth); column * tileWidth < x1; ++column) {
+                const double overX = std::min(x1, (column + 1) * tileWidth) - std::max(x0, column * tileWidth);
+                weights[static_cast<size_t>(row * across + column)] += overX * overY;
+            }
+        }
+    }
+    return weights;
 }
 
 bool PictureRenderer::DrawWithGl(int width, int height, const RowSink& sink, std::string& error,

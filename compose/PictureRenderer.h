@@ -5,8 +5,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class PartRasterizer;
+class PictureTiler;
 class PixelEngine;
 
 // Draws the grown composition (the NEXT buffer) with the program's own renderer and
@@ -69,7 +71,15 @@ public:
     // window pixels). Sets the registry's origin as the window does.
     static void FitView(int width, int height);
 
+    // The work of a pixel on the processor beside the work of a pixel that a part covers,
+    // for the progress of the drawing.
+    static constexpr double tilePixelWeight = 1.0;
+
 private:
+    // The work of each tile on the processor, for the progress: its pixels, and the
+    // pixels that parts cover in it.
+    std::vector<double> TileWeights(const PictureTiler& tiler, int width, int height, float zoom, double shiftX,
+                                    double shiftY) const;
     bool DrawWithGl(int width, int height, const RowSink& sink, std::string& error, const Progress& progress);
     bool DrawOnProcessor(int width, int height, const RowSink& sink, std::string& error, const Progress& progress);
 

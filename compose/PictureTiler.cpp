@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/PictureSaving.h"
@@ -15,6 +16,11 @@ PictureTiler::PictureTiler(int pictureWidth, int pictureHeight, int maxTileWidth
 {
 }
 
+void PictureTiler::SetWeights(std::vector<double> tileWeights)
+{
+    weights = std::move(tileWeights);
+}
+
 bool PictureTiler::Draw(const DrawTile& drawTile, const RowSink& sink, std::string& error) const
 {
     const size_t pictureRow = static_cast<size_t>(width) * 4;
@@ -22,6 +28,10 @@ bool PictureTiler::Draw(const DrawTile& drawTile, const RowSink& sink, std::stri
     Tile tile;
     tile.zoom = zoom;
     tile.tiles = tiles;
+    double sum = 0;
+    if (weights.size() == static_cast<size_t>(tiles))
+        for (double weight : weights)
+            sum += std::max(weight, 0.0);
     for (int top = 0; top < height; top += tileHeight) {
         const int rows = std::min(tileHeight, height - top);
         for (int left = 0; left < width; left += tileWidth) {
@@ -31,11 +41,13 @@ bool PictureTiler::Draw(const DrawTile& drawTile, const RowSink& sink, std::stri
             tile.rows = rows;
             tile.shiftX = static_cast<float>(shiftX - left);
             tile.shiftY = static_cast<float>(shiftY - top);
+            tile.share = sum > 0 ? std::max(weights[static_cast<size_t>(tile.number)], 0.0) / sum : 1.0 / tiles;
             const uint8_t* pixels = nullptr;
             size_t stride = 0;
             if (!drawTile(tile, pixels, stride, error))
                 return false;
             ++tile.number;
+            tile.before += tile.share;
             const size_t bytes = static_cast<size_t>(tile.columns) * 4;
             for (int y = 0; y < rows; ++y) {
                 uint8_t* to = band.data() + static_cast<size_t>(y) * pictureRow + static_cast<size_t>(left) * 4;

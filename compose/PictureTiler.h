@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Cuts a picture into tiles and hands its rows on one band of tiles at a time, for
 // every renderer of vornaly-render alike.
@@ -28,9 +29,12 @@ public:
         // The tile's place in the order of drawing, 0 .. tiles - 1.
         int number = 0;
         int tiles = 1;
+        // The share of the drawing's work done before this tile, and this tile's share.
+        double before = 0;
+        double share = 1;
 
-        // The share of the whole picture drawn once `done` (0..1) of this tile is.
-        double Share(double done) const { return (number + done) / tiles; }
+        // The share of the whole picture's work done once `done` (0..1) of this tile is.
+        double Share(double done) const { return before + share * done; }
     };
     // Draws a tile: `pixels` then holds its RGBA rows from its top-left pixel, `stride`
     // bytes apart, valid until the next tile is drawn. False, with a message, stops the
@@ -46,7 +50,12 @@ public:
     int TileWidth() const { return tileWidth; }
     int TileHeight() const { return tileHeight; }
     int Tiles() const { return tiles; }
+    int TilesAcross() const { return (width + tileWidth - 1) / tileWidth; }
 
+    // The work each tile takes, in any unit, by its number (the tiles band by band, left
+    // to right): each tile's share of the progress is its weight's share of the sum.
+    // Without weights, or with weights of no sum, every tile has an equal share.
+    void SetWeights(std::vector<double> weights);
     // Draws every tile in order and hands the picture's rows to `sink` a band at a time,
     // each pixel made opaque (over black, premultiplied colours stand as they are).
     // False with the message of the tile or the sink that stopped it.
@@ -61,4 +70,5 @@ private:
     float zoom;
     double shiftX;
     double shiftY;
+    std::vector<double> weights;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -143,4 +144,39 @@ TEST(PictureTiler, AFailureStopsTheDrawing)
     EXPECT_FALSE(tiler.Draw(drawAll, refuseFirstBand, error));
     EXPECT_EQ(error, "sink full");
     EXPECT_EQ(drawn, 2);
+}
+
+// Each tile's share of the progress is its weight's share of all, in the order drawn;
+// without usable weights every tile has an equal share.
+TEST(PictureTiler, EachTileTakesTheShareOfTheProgressThatItsWeightHas)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> weights;
+        std::vector<double> shares;
+    };
+    const Case cases[] = {
+        {"weights", {1, 3, 0, 4}, {0.125, 0.375, 0, 0.5}},
+        {"no weights", {}, {0.25, 0.25, 0.25, 0.25}},
+        {"a weight for each tile but one", {1, 1, 1}, {0.25, 0.25, 0.25, 0.25}},
+        {"weights of no sum", {0, 0, 0, 0}, {0.25, 0.25, 0.25, 0.25}},
+        {"a weight below zero counts as none", {-5, 1, 1, 2}, {0, 0.25, 0.25, 0.5}},
+    };
+    for (const Case& c : cases) {
+        PictureTiler tiler(100, 100, 50, 50, 1, 0, 0);
+        tiler.SetWeights(c.weights);
+        PatternDrawer drawer;
+        std::string error;
+        auto ignore = [](const uint8_t*, int, std::string&) { return true; };
+        ASSERT_TRUE(tiler.Draw(std::ref(drawer), ignore, error)) << c.what;
+        ASSERT_EQ(drawer.drawn.size(), c.shares.size()) << c.what;
+        double before = 0;
+        for (size_t i = 0; i < c.shares.size(); ++i) {
+            const PictureTiler::Tile& t = drawer.drawn[i];
+            EXPECT_DOUBLE_EQ(t.Share(0), before) << c.what << ", tile " << i;
+            EXPECT_DOUBLE_EQ(t.Share(1), before + c.shares[i]) << c.what << ", tile " << i;
+            EXPECT_DOUBLE_EQ(t.Share(0.5), before + c.shares[i] / 2) << c.what << ", tile " << i;
+            before += c.shares[i];
+        }
+    }
 }
