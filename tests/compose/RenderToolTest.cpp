@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <webp/demux.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -255,6 +257,36 @@ TEST(RenderTool, LargeSizeIsTheWindowFramingScaledUp)
     EXPECT_NEAR(large.centreX, window.centreX, tolerance);
     EXPECT_NEAR(large.centreY, window.centreY, tolerance);
     EXPECT_GT(window.right - window.left, 0.5);
+}
+
+// A picture written in many bands of rows, each deflated apart, is one PNG that libspng
+// and ImageMagick both read in full, to the same pixels and the same code.
+TEST(RenderTool, APictureOfManyBandsReadsTheSameInLibspngAndImageMagick)
+{
+    if (std::system("convert -version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const std::string path = TestFile("_bands.png");
+    const std::string raw = TestFile("_bands.rgba");
+    Result r = RunTool("--seeds 3,7,1 --size 2500x1700 --out " + path, true);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const PngFile png = ReadPng(path);
+    ASSERT_EQ(png.width, 2500u);
+    ASSERT_EQ(png.height, 1700u);
+    // -regard-warnings: a bad checksum or a short stream fails the command.
+    const std::string command = "convert -regard-warnings " + path + " -depth 8 rgba:" + raw + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string magick = ReadFile(raw);
+    ASSERT_EQ(magick.size(), png.pixels.size());
+    EXPECT_TRUE(std::equal(png.pixels.begin(), png.pixels.end(), magick.begin(),
+                           [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
+    const std::string text = TestFile("_bands.txt");
+    ASSERT_EQ(std::system(("identify -regard-warnings -format '%[Vornaly code]' " + path + " >" + text).c_str()), 0);
+    EXPECT_EQ(ReadFile(text), PrintedCode(r.out));
+    // Not all black: the picture has something to compare.
+    size_t lit = 0;
+    for (size_t i = 0; i < png.pixels.size(); i += 4)
+        lit += png.pixels[i] + png.pixels[i + 1] + png.pixels[i + 2] > 0;
+    EXPECT_GT(lit, png.pixels.size() / 4 / 10);
 }
 
 namespace {
