@@ -10,6 +10,10 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -49,7 +53,34 @@ void FilterRow(const uint8_t* row, const uint8_t* above, size_t length, uint8_t*
     }
     for (size_t i = 0; i < 4 && i < length; ++i)
         to[i] = static_cast<uint8_t>(row[i] - above[i]);
-    for (size_t i = 4; i < length; ++i)
+    size_t i = 4;
+#if defined(__SSE2__)
+    // Eight bytes at a time in 16-bit lanes: the predictor is the one of left, above and
+    // upper left whose distance is the smallest, the first of them on a tie.
+    const __m128i zero = _mm_setzero_si128();
+    auto load = [&zero](const uint8_t* from) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)), zero);
+    };
+    auto magnitude = [](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); };
+    for (; i + 8 <= length; i += 8) {
+        const __m128i left = load(row + i - 4), over = load(above + i), upperLeft = load(above + i - 4);
+        const __m128i fromAbove = _mm_sub_epi16(over, upperLeft), fromLeft = _mm_sub_epi16(left, upperLeft);
+        const __m128i toLeft = magnitude(fromAbove), toAbove = magnitude(fromLeft);
+        const __m128i toUpperLeft = magnitude(_mm_add_epi16(fromAbove, fromLeft));
+        const __m128i least = _mm_min_epi16(toLeft, _mm_min_epi16(toAbove, toUpperLeft));
+        const __m128i pickLeft = _mm_cmpeq_epi16(toLeft, least);
+        const __m128i pickAbove = _mm_andnot_si128(pickLeft, _mm_cmpeq_epi16(toAbove, least));
+        const __m128i pickUpperLeft = _mm_andnot_si128(_mm_or_si128(pickLeft, pickAbove), _mm_set1_epi16(-1));
+        const __m128i prediction =
+            _mm_or_si128(_mm_or_si128(_mm_and_si128(pickLeft, left), _mm_and_si128(pickAbove, over)),
+                         _mm_and_si128(pickUpperLeft, upperLeft));
+        const __m128i residue = _mm_sub_epi16(load(row + i), prediction);
+        // The low byte of each lane, as PNG's arithmetic is modulo 256.
+        const __m128i bytes = _mm_packus_epi16(_mm_and_si128(residue, _mm_set1_epi16(0xFF)), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i), bytes);
+    }
+#endif
+    for (; i < length; ++i)
         to[i] = static_cast<uint8_t>(row[i] - Paeth(row[i - 4], above[i], above[i - 4]));
 }
 
