@@ -29,8 +29,8 @@ std::vector<uint8_t> Pixels(uint32_t width, uint32_t height)
             for (int c = 0; c < 4; ++c)
                 p[c] = kind == 0   ? static_cast<uint8_t>(random())
                        : kind == 1 ? uint8_t{0}
-                       : kind == 2 ? static_cast<uint8_t>(x * (c + 1) + y * 3)
-                                   : static_cast<uint8_t>((x + y + c) % 2 ? 255 : 0);
+                       : kind == 2 ? static_cast<uint8_t>(x * static_cast<uint32_t>(c + 1) + y * 3)
+                                   : static_cast<uint8_t>((x + y + static_cast<uint32_t>(c)) % 2 ? 255 : 0);
         }
     return pixels;
 }
