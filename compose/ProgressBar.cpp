@@ -20,9 +20,10 @@ std::string ProgressBar::Line(double fraction, double elapsed)
     char text[64];
     std::snprintf(text, sizeof text, " %3d%%", static_cast<int>(fraction * 100));
     line += text;
-    // Nothing done yet, no time passed, or everything done: no pace to predict from, or
-    // nothing to predict.
-    if (fraction > 0 && elapsed > 0 && fraction < 1) {
+    // Less than a hundredth done, no time passed, or everything done: no pace to predict
+    // from (the first hundredth is mostly the growth, whose pace says little of the
+    // drawing's), or nothing to predict.
+    if (fraction >= predictFrom && elapsed > 0 && fraction < 1) {
         // Rounded up, less a hair that keeps a whole number of seconds whole.
         const long left = std::lround(std::ceil(elapsed * (1 - fraction) / fraction - 1e-9));
         if (left < 60)

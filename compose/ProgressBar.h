@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-// One line of progress redrawn in place with '\r': a bar, the percentage and, once
-// something is done, the time left as the pace so far predicts it, e.g.
+// One line of progress redrawn in place with '\r': a bar, the percentage and, once a
+// hundredth is done, the time left as the pace so far predicts it, e.g.
 //   [##########..........]  50%  12 s left
 // The caller decides whether it shows at all (a terminal on standard error): without a
 // file it writes nothing. Redraws come at most every minRedrawSeconds, so a caller may
@@ -17,6 +17,8 @@ public:
 
     static constexpr int barWidth = 20;
     static constexpr double minRedrawSeconds = 0.1;
+    // The time left shows once this share is done.
+    static constexpr double predictFrom = 0.01;
 
     // Null `out`: disabled. The time left is measured from construction.
     explicit ProgressBar(FILE* file, Clock now = SteadySeconds);
