@@ -29,7 +29,13 @@ format='%e %U %S %M'
 cd "$run_dir"
 script -qfec "/usr/bin/time -o '$out/render.time' -f '$format' ./vornaly-render --seeds 3,7,1 --size $size --out '$out/out.png'" \
     /dev/null >"$out/render.tty"
-/usr/bin/time -o "$out/convert.time" -f "$format" convert "$out/out.png" -define png:compression-level=6 "$out/copy.png"
+# ImageMagick's default policy refuses pictures over 128 megapixels (16384x16384 is
+# 256): the render's figures are printed alone then.
+if ! /usr/bin/time -o "$out/convert.time" -f "$format" convert "$out/out.png" -define png:compression-level=6 \
+    "$out/copy.png"; then
+    echo "0 0 0 0" >"$out/convert.time"
+    : >"$out/copy.png"
+fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 read -r rw ru rs rm <"$out/render.time"
@@ -37,8 +43,10 @@ read -r cw cu cs cm <"$out/convert.time"
 awk -v rw="$rw" -v ru="$ru" -v rs="$rs" -v rm="$rm" -v cw="$cw" -v cu="$cu" -v cs="$cs" -v cm="$cm" \
     -v rsize="$(stat -c %s "$out/out.png")" -v csize="$(stat -c %s "$out/copy.png")" -v size="$size" 'BEGIN {
     printf "vornaly-render %s: %.2f s wall, %.2f s processor, %.0f MiB peak, %d bytes\n", size, rw, ru + rs, rm / 1024, rsize
-    printf "convert re-encode:  %.2f s wall, %.2f s processor, %.0f MiB peak, %d bytes\n", cw, cu + cs, cm / 1024, csize
-    printf "ratio (vornaly-render / convert wall): %.2f\n", rw / cw
+    if (cw > 0) {
+        printf "convert re-encode:  %.2f s wall, %.2f s processor, %.0f MiB peak, %d bytes\n", cw, cu + cs, cm / 1024, csize
+        printf "ratio (vornaly-render / convert wall): %.2f\n", rw / cw
+    }
     printf "vornaly-render processor / wall: %.2f\n", (ru + rs) / rw
 }'
 # The progress line's readings: percentage and seconds left, redrawn after '\r'.
