@@ -5,7 +5,8 @@
 # /usr/bin/time. Prints each one's wall and processor time and peak memory, the ratio
 # of the walls (vornaly-render / convert), vornaly-render's processor time / wall time,
 # the file sizes, and how the progress line's time left moved: the largest rise of the
-# time left over any earlier reading, once the bar is past 10 %.
+# time left over any earlier reading, once the bar is past 10 % (less the one second
+# that the line's rounding up to whole seconds may add).
 #
 # Run:   bench/export_ratio.sh [RUN_DIR] [SIZE]
 # RUN_DIR is the build's run folder (default: build/run beside this folder). The files
@@ -69,7 +70,9 @@ function seconds(line,   m, s) {
     if (left < 0) next
     readings++
     if (first == "") first = left
-    if (percent > 10 && low != "" && low > 0 && left / low - 1 > rise) rise = left / low - 1
+    # The line rounds the time left up to whole seconds: a rise of one second is the
+    # rounding, not the estimate.
+    if (percent > 10 && low != "" && low > 0 && (left - 1) / low - 1 > rise) rise = (left - 1) / low - 1
     if (percent > 10 && (low == "" || left < low)) low = left
 }
 END {
