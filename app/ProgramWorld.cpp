@@ -36,6 +36,7 @@ void ResetProgram()
     programGlobals();
     ResetWindowCommands();
     ClearNotice();
+    ResetRenderFrame();
 
     if (engine)
         engine->Release();

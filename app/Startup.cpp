@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -115,6 +116,7 @@ bool StartUp()
     renderTarget = engine->Target_Create(static_cast<int>(baseWidth), static_cast<int>(baseHeight), false);
     targetSprite = new gfxSprite(engine->Target_GetTexture(renderTarget), 0, 0, static_cast<float>(baseWidth),
                                  static_cast<float>(baseHeight));
+    ChoosePartDrawing(std::getenv("VORNALY_RENDERER"));
 
     ResetScene();
     document.Generate(GEN_ALL);

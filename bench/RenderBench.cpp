@@ -109,16 +109,20 @@ void DrawWithoutRasterisation(const char* name)
     }
 }
 
-// Draws all of NEXT from its first part, frame by frame as the program does.
-void DrawAll(int* frames, double* seconds)
+// Draws all of NEXT from its first part, frame by frame as the program does; the
+// longest frame's render handler goes to *longestMs.
+void DrawAll(int* frames, double* seconds, double* longestMs)
 {
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
     renderCursor = 0;
     *frames = 0;
+    *longestMs = 0;
     auto start = Clock::now();
     do {
+        auto frameStart = Clock::now();
         RenderFrame();
+        *longestMs = std::max(*longestMs, std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
         ++*frames;
     } while (renderCursor < SelectBuffer(NEXT)->count);
     // Reading back waits for the drawing to finish.
@@ -207,15 +211,26 @@ int main()
         return 1;
     }
 
-    for (int32_t parts : {1 << 16, 1 << 20}) {
+    // The window's choice: on the processor on a software GL, unless VORNALY_RENDERER says.
+    ChoosePartDrawing(std::getenv("VORNALY_RENDERER"));
+    std::printf("GL renderer %s: parts drawn %s\n", engine->Gfx_GetRenderer().c_str(),
+                targetRaster ? "on the processor" : "through GL");
+    // Through GL, 2^24 parts take a minute on a software renderer: only with
+    // VORNALY_BENCH_ALL set.
+    const bool all = targetRaster || std::getenv("VORNALY_BENCH_ALL");
+    for (int32_t parts : {1 << 16, 1 << 20, 1 << 24}) {
+        if (parts == (1 << 24) && !all)
+            continue;
         GrowTo(parts);
         PictureRenderer::FitView(960, 960);
         int frames = 0;
-        double seconds = 0;
-        DrawAll(&frames, &seconds);
-        std::printf("draw %8d parts: %6.3f s in %4d frames, %7.0f parts/s (part scale %.3f, zoom %.3f)\n", parts,
-                    seconds, frames, parts / seconds, document.partScale, document.zoom);
-        DrawWithoutRasterisation(parts == (1 << 16) ? "draw 2^16 parts" : "draw 2^20 parts");
+        double seconds = 0, longestMs = 0;
+        DrawAll(&frames, &seconds, &longestMs);
+        std::printf("draw %8d parts: %6.3f s in %4d frames (longest render %.1f ms), %8.0f parts/s (part scale %.3f, "
+                    "zoom %.3f)\n",
+                    parts, seconds, frames, longestMs, parts / seconds, document.partScale, document.zoom);
+        if (parts < (1 << 24) && !targetRaster)
+            DrawWithoutRasterisation(parts == (1 << 16) ? "draw 2^16 parts" : "draw 2^20 parts");
     }
 
     // The program's own loop: a 2^19-part composition on screen, then the next

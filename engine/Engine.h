@@ -165,6 +165,13 @@ public:
     virtual std::vector<gfxFileEntry> Resource_FindFiles(const char* pattern, bool* failed = nullptr) = 0;
 
     virtual float Timer_GetDelta() = 0;
+    // Called by the render handler, instead of drawing the screen, in a frame that would
+    // show exactly what the screen shows already. True: the screen keeps what it shows,
+    // nothing is presented, and the next frame begins once an input or window event
+    // arrives, or dueSeconds have passed (0 or less: no time is due), whichever is first.
+    // False: the screen must be drawn this frame as in any other (the window system
+    // lost what it showed, nothing has been shown yet, or the engine keeps no screen).
+    virtual bool System_KeepScreen(float dueSeconds) = 0;
 
     virtual HEFFECT Effect_Load(const char* name, uint32_t size = 0) = 0;
     virtual HCHANNEL Effect_PlayEx(HEFFECT effect, int volume = 100, int pan = 0, float pitch = 1.0f,
@@ -204,6 +211,9 @@ public:
     // Later drawing of the scene is scaled by (hscale, vscale) about the top-left corner.
     virtual void Gfx_SetTransform(float x = 0, float y = 0, float dx = 0, float dy = 0, float rot = 0, float hscale = 0,
                                   float vscale = 0) = 0;
+    // What draws: the GL_RENDERER string of a GL engine (Mesa's software renderers name
+    // llvmpipe, softpipe or swrast in it); empty when nothing draws.
+    virtual std::string Gfx_GetRenderer() = 0;
 
     virtual HTARGET Target_Create(int width, int height, bool zbuffer) = 0;
     virtual void Target_Free(HTARGET target) = 0;
@@ -211,12 +221,20 @@ public:
     virtual HTEXTURE Target_GetTexture(HTARGET target) = 0;
     // The target's pixels, upright, 4 bytes RGBA per pixel, rows from the top.
     virtual bool Target_ReadPixels(HTARGET target, std::vector<uint8_t>* rgba, int* width, int* height) = 0;
+    // Replaces rows firstRow .. firstRow + rowCount - 1 (from the top) of the target with
+    // the pixels at rgba: rowCount rows of the target's width, 4 bytes RGBA a pixel, in
+    // the target's own form (premultiplied by alpha), rows from the top. Rows outside the
+    // target are left out. Drawn into the target after what was drawn into it before.
+    virtual void Target_WriteRows(HTARGET target, int firstRow, int rowCount, const uint8_t* rgba) = 0;
 
     virtual HTEXTURE Texture_Load(const char* name, uint32_t size = 0, bool mipmap = false) = 0;
     virtual void Texture_Free(HTEXTURE texture) = 0;
     // imageSize true: the size of the loaded image; false: of the texture holding it.
     virtual int Texture_GetWidth(HTEXTURE texture, bool imageSize = false) = 0;
     virtual int Texture_GetHeight(HTEXTURE texture, bool imageSize = false) = 0;
+    // The texels of a loaded texture as the engine holds them (premultiplied by alpha),
+    // 4 bytes RGBA each, rows from the top; false for a handle that is no loaded texture.
+    virtual bool Texture_ReadPixels(HTEXTURE texture, std::vector<uint8_t>* rgba, int* width, int* height) = 0;
 
 protected:
     // Called when the last reference is given back.

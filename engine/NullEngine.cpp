@@ -74,6 +74,11 @@ float NullEngine::Timer_GetDelta()
     return 0;
 }
 
+bool NullEngine::System_KeepScreen(float)
+{
+    return false;
+}
+
 HEFFECT NullEngine::Effect_Load(const char*, uint32_t)
 {
     return 0;
@@ -131,6 +136,11 @@ void NullEngine::Gfx_SetClipping(int, int, int, int) {}
 
 void NullEngine::Gfx_SetTransform(float, float, float, float, float, float, float) {}
 
+std::string NullEngine::Gfx_GetRenderer()
+{
+    return {};
+}
+
 HTARGET NullEngine::Target_Create(int, int, bool)
 {
     return 0;
@@ -148,6 +158,8 @@ bool NullEngine::Target_ReadPixels(HTARGET, std::vector<uint8_t>*, int*, int*)
     return false;
 }
 
+void NullEngine::Target_WriteRows(HTARGET, int, int, const uint8_t*) {}
+
 HTEXTURE NullEngine::Texture_Load(const char*, uint32_t, bool)
 {
     return 0;
@@ -163,6 +175,11 @@ int NullEngine::Texture_GetWidth(HTEXTURE, bool)
 int NullEngine::Texture_GetHeight(HTEXTURE, bool)
 {
     return 0;
+}
+
+bool NullEngine::Texture_ReadPixels(HTEXTURE, std::vector<uint8_t>*, int*, int*)
+{
+    return false;
 }
 
 void NullEngine::OnLastRelease() {}

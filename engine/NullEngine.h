@@ -10,7 +10,8 @@
 // attaches; a search finds nothing; the frame delta is 0; effects, channels,
 // targets and textures are handle 0 and measure 0; the mouse rests at (0, 0)
 // outside the window, the wheel stands still and every key is up; no scene begins
-// and no pixels are read. Giving back the last reference does nothing: the owner
+// and no pixels are read or written; the screen is never kept, and nothing draws (no
+// renderer). Giving back the last reference does nothing: the owner
 // keeps the engine. A derived engine overrides only what it records or scripts;
 // one that loads resources overrides Resource_Load and Resource_Free together.
 class NullEngine : public Engine {
@@ -35,6 +36,7 @@ public:
     std::vector<gfxFileEntry> Resource_FindFiles(const char* pattern, bool* failed = nullptr) override;
 
     float Timer_GetDelta() override;
+    bool System_KeepScreen(float dueSeconds) override;
 
     HEFFECT Effect_Load(const char* name, uint32_t size) override;
     HCHANNEL Effect_PlayEx(HEFFECT effect, int volume, int pan, float pitch, bool loop) override;
@@ -54,16 +56,19 @@ public:
     void Gfx_CopyTarget(HTARGET target, int x, int y) override;
     void Gfx_SetClipping(int x, int y, int w, int h) override;
     void Gfx_SetTransform(float x, float y, float dx, float dy, float rot, float hscale, float vscale) override;
+    std::string Gfx_GetRenderer() override;
 
     HTARGET Target_Create(int width, int height, bool zbuffer) override;
     void Target_Free(HTARGET target) override;
     HTEXTURE Target_GetTexture(HTARGET target) override;
     bool Target_ReadPixels(HTARGET target, std::vector<uint8_t>* rgba, int* width, int* height) override;
+    void Target_WriteRows(HTARGET target, int firstRow, int rowCount, const uint8_t* rgba) override;
 
     HTEXTURE Texture_Load(const char* name, uint32_t size, bool mipmap) override;
     void Texture_Free(HTEXTURE texture) override;
     int Texture_GetWidth(HTEXTURE texture, bool imageSize) override;
     int Texture_GetHeight(HTEXTURE texture, bool imageSize) override;
+    bool Texture_ReadPixels(HTEXTURE texture, std::vector<uint8_t>* rgba, int* width, int* height) override;
 
 protected:
     void OnLastRelease() override;

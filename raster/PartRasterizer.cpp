@@ -99,11 +99,12 @@ void PartRasterizer::ForgetPictures()
     pictures.clear();
 }
 
-void PartRasterizer::Draw(std::vector<uint8_t>& rgba, const RasterScene& scene, int width, int height, float zoom,
-                          float shiftX, float shiftY, const Progress& progress)
+void PartRasterizer::PrepareState(int width, int height)
 {
-    width = std::max(width, 0);
-    height = std::max(height, 0);
+    if (width == stateWidth && height == stateHeight)
+        return;
+    stateWidth = width;
+    stateHeight = height;
     const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
     // Every pixel starts as the identity: min(infinity, 0 + 1 d).
     accumulated.resize(pixelCount * 8);
@@ -120,6 +121,30 @@ void PartRasterizer::Draw(std::vector<uint8_t>& rgba, const RasterScene& scene, 
         for (int y = 0; y < height; ++y)
             openPixels[static_cast<size_t>(y) * static_cast<size_t>(wordsAcross) +
                        static_cast<size_t>(wordsAcross - 1)] = (uint64_t{1} << (width % 64)) - 1;
+    reachedPixels.assign(openPixels.size(), 0);
+}
+
+void PartRasterizer::Draw(std::vector<uint8_t>& rgba, const RasterScene& scene, int width, int height, float zoom,
+                          float shiftX, float shiftY, const Progress& progress)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
+    rgba.assign(pixelCount * 4, 0);
+    DrawOver(rgba.data(), scene, width, height, zoom, shiftX, shiftY, nullptr, progress);
+    for (size_t i = 0; i < pixelCount; ++i)
+        rgba[i * 4 + 3] = 255;
+}
+
+void PartRasterizer::DrawOver(uint8_t* rgba, const RasterScene& scene, int width, int height, float zoom, float shiftX,
+                              float shiftY, std::vector<uint8_t>* changedRows, const Progress& progress)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    PrepareState(width, height);
+    if (changedRows)
+        changedRows->assign(static_cast<size_t>(height), 0);
+    uint8_t* changed = changedRows ? changedRows->data() : nullptr;
     for (int i = 0; i < 256; ++i) {
         palette[i][0] = static_cast<float>(scene.palette[i].r) / 255.0f;
         palette[i][1] = static_cast<float>(scene.palette[i].g) / 255.0f;
@@ -133,7 +158,8 @@ void PartRasterizer::Draw(std::vector<uint8_t>& rgba, const RasterScene& scene, 
         stripOwners[static_cast<size_t>(strip)] = static_cast<uint8_t>(strip % used);
     const Framing f{accumulated.data(),
                     openPixels.data(),
-                    wordsAcross,
+                    reachedPixels.data(),
+                    (width + 63) / 64,
                     width,
                     height,
                     zoom,
@@ -151,24 +177,61 @@ void PartRasterizer::Draw(std::vector<uint8_t>& rgba, const RasterScene& scene, 
     std::vector<int> leftOver;
     for (int t = 1; t < used; ++t) {
         try {
-            workers.emplace_back([this, &f, t] { DrawStrips(f, t, {}); });
+            workers.emplace_back([this, &f, t, rgba, changed] {
+                DrawStrips(f, t, {});
+                ApplyStrips(f, t, rgba, changed);
+            });
         } catch (const std::system_error&) {
             leftOver.push_back(t);
         }
     }
     DrawStrips(f, 0, progress);
-    for (int t : leftOver)
+    ApplyStrips(f, 0, rgba, changed);
+    for (int t : leftOver) {
         DrawStrips(f, t, {});
+        ApplyStrips(f, t, rgba, changed);
+    }
     for (std::thread& worker : workers)
         worker.join();
+}
 
-    // The composition applied to black: min(M, C), clamped as the target clamps it.
-    rgba.resize(pixelCount * 4);
-    for (size_t i = 0; i < pixelCount; ++i) {
-        const float* pixel = accumulated.data() + i * 8;
-        for (size_t c = 0; c < 3; ++c)
-            rgba[i * 4 + c] = static_cast<uint8_t>(std::min({pixel[c], pixel[4 + c], 1.0f}) * 255.0f + 0.5f);
-        rgba[i * 4 + 3] = 255;
+void PartRasterizer::ApplyStrips(const Framing& f, int thread, uint8_t* rgba, uint8_t* changed)
+{
+    const size_t across = static_cast<size_t>(f.wordsAcross);
+    for (int row = 0; row < f.height; ++row) {
+        if (!OwnsRow(f, row, thread))
+            continue;
+        uint64_t* reached = f.reached + static_cast<size_t>(row) * across;
+        uint64_t* open = f.open + static_cast<size_t>(row) * across;
+        bool any = false;
+        for (size_t word = 0; word < across; ++word) {
+            uint64_t bits = reached[word];
+            if (!bits)
+                continue;
+            any = true;
+            reached[word] = 0;
+            open[word] |= bits;
+            while (bits) {
+                const size_t index = static_cast<size_t>(row) * static_cast<size_t>(f.width) + word * 64 +
+                                     static_cast<size_t>(__builtin_ctzll(bits));
+                bits &= bits - 1;
+                float* pixel = f.pixels + index * 8;
+                uint8_t* out = rgba + index * 4;
+                // The composition applied to the pixel: min(M, C + A d), clamped as the
+                // target clamps it.
+                for (size_t c = 0; c < 3; ++c) {
+                    const float d = static_cast<float>(out[c]) * (1.0f / 255.0f);
+                    out[c] =
+                        static_cast<uint8_t>(std::min({pixel[c], pixel[4 + c] + pixel[7] * d, 1.0f}) * 255.0f + 0.5f);
+                }
+                out[3] = 255;
+                pixel[0] = pixel[1] = pixel[2] = pixel[3] = HUGE_VALF;
+                pixel[4] = pixel[5] = pixel[6] = 0.0f;
+                pixel[7] = 1.0f;
+            }
+        }
+        if (any && changed)
+            changed[row] = 1;
     }
 }
 
@@ -267,7 +330,10 @@ void PartRasterizer::DrawStrips(const Framing& f, int thread, const Progress& pr
                 float* pixel = f.pixels + (static_cast<size_t>(pixelRow) * static_cast<size_t>(f.width) +
                                            static_cast<size_t>(pixelColumn)) *
                                               8;
-                if (pixel[7] != 0.0f && Prepend(pixel, colour * (wy * (dx ? fx : 1.0f - fx)), finishedBelow))
+                if (pixel[7] == 0.0f)
+                    continue;
+                Reach(f, pixelColumn, pixelRow);
+                if (Prepend(pixel, colour * (wy * (dx ? fx : 1.0f - fx)), finishedBelow))
                     Finish(f, pixelColumn, pixelRow);
             }
         }
@@ -465,6 +531,7 @@ void PartRasterizer::DrawQuad(const Framing& f, int thread, int32_t index, const
                         picture.texels.SampleMipmapped(lod, u, v, texel);
                         sampled = Float4{texel[0], texel[1], texel[2], texel[3]};
                     }
+                    Reach(f, column, row);
                     if (Prepend(line + static_cast<size_t>(column) * 8, sampled * tint4, finishedBelow))
                         Finish(f, column, row);
                 }

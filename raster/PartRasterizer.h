@@ -70,6 +70,16 @@ public:
     // them. `progress`, when given, hears from the calling thread as the parts go by.
     void Draw(std::vector<uint8_t>& rgba, const RasterScene& scene, int width, int height, float zoom, float shiftX,
               float shiftY, const Progress& progress = {});
+    // Draws the scene's parts in order over the width x height pixels already in rgba
+    // (premultiplied RGBA, width x 4 bytes a row, as a GL target holds them), blended as
+    // the target blends them, and rounds the pixels the parts reached back to 8 bits, with
+    // alpha 255; the others are left alone. Drawing a scene in several calls, a run of its
+    // parts at a time, gives what one call gives but for that rounding between calls.
+    // changedRows, when given, gets one flag a row (height of them): 1 where a pixel
+    // was reached. The work of a call is in proportion to its parts and the pixels they
+    // reach, not to the tile.
+    void DrawOver(uint8_t* rgba, const RasterScene& scene, int width, int height, float zoom, float shiftX,
+                  float shiftY, std::vector<uint8_t>* changedRows = nullptr, const Progress& progress = {});
 
     int Threads() const { return threads; }
 
@@ -107,6 +117,8 @@ private:
         float* pixels;
         // A bit per pixel, set while it is not finished: rows of wordsAcross words.
         uint64_t* open;
+        // A bit per pixel, set once a part reached it: rows of wordsAcross words.
+        uint64_t* reached;
         int wordsAcross;
         int width;
         int height;
@@ -126,6 +138,11 @@ private:
 
     // The scene's parts as thread `thread` of `threads` draws them into its strips.
     void DrawStrips(const Framing& f, int thread, const Progress& progress) const;
+    // Lays the compositions of the pixels reached in the thread's strips over rgba, marks
+    // their rows in changed (when given), and puts those pixels back to the identity.
+    static void ApplyStrips(const Framing& f, int thread, uint8_t* rgba, uint8_t* changed);
+    // Blending state for a width x height tile, every pixel the identity.
+    void PrepareState(int width, int height);
     void DrawQuad(const Framing& f, int thread, int32_t index, const float tint[3], float x, float y, float angle,
                   float scale, std::vector<LastStamp>& last) const;
     // The stamp of picture `index` at level of detail steps / stampSteps, made on first use.
@@ -140,6 +157,12 @@ private:
         f.open[static_cast<size_t>(y) * static_cast<size_t>(f.wordsAcross) + static_cast<size_t>(x / 64)] &=
             ~(uint64_t{1} << (x % 64));
     }
+    // The pixel (x, y) has been reached by a part.
+    static void Reach(const Framing& f, int x, int y)
+    {
+        f.reached[static_cast<size_t>(y) * static_cast<size_t>(f.wordsAcross) + static_cast<size_t>(x / 64)] |=
+            uint64_t{1} << (x % 64);
+    }
 
     int threads;
     std::vector<Picture> pictures;
@@ -147,8 +170,12 @@ private:
     mutable std::map<std::pair<int32_t, int>, std::unique_ptr<Stamp>> stamps;
     // The palette, 0..1 a channel.
     float palette[256][3] = {};
-    // The tile's compositions, eight floats a pixel.
+    // The tile's compositions, eight floats a pixel, each the identity between calls,
+    // for a tile of stateWidth x stateHeight.
     std::vector<float> accumulated;
     std::vector<uint64_t> openPixels;
+    std::vector<uint64_t> reachedPixels;
+    int stateWidth = -1;
+    int stateHeight = -1;
     std::vector<uint8_t> stripOwners;
 };

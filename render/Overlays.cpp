@@ -133,7 +133,31 @@ std::string WrapToWidth(gfxFont* font, const std::string& text, float width)
 
 std::string noPicturesText;
 
-void DrawOverlays()
+void FrameOverlays(ShownScreen* shown)
+{
+    shown->help = frameInput.Held(KEY_LBUTTON);
+    shown->noPictures = registry && registry->GraphicsCount() == 0 && !noPicturesText.empty();
+
+    PART_BUFFER* next = SelectBuffer(NEXT);
+    if (frameInput.Held(KEY_TAB) || frameInput.Held(KEY_I) || next->capacity > renderCursor)
+        infoUntil = frameTime + 5 * keyDelay;
+
+    shown->partCount.clear();
+    if (infoUntil > frameTime) {
+        char count[64];
+        int capacity = PartCapacity(NEXT);
+        bool atLimit = static_cast<int64_t>(next->capacity) * document.transformCount > maxItems;
+        std::snprintf(count, sizeof count, atLimit ? "Number of parts: %ld (max items)" : "Number of parts: %ld",
+                      static_cast<long>(capacity));
+        shown->partCount = count;
+        if (!shownCode.empty())
+            shown->partCount += '\n' + shownCode;
+    }
+    const char* notice = NoticeForThisFrame();
+    shown->notice = notice ? std::optional<std::string>(notice) : std::nullopt;
+}
+
+void DrawOverlays(const ShownScreen& shown)
 {
     // The overlays are drawn in window pixels at the fonts' own size, so that text stays
     // sharp in a window smaller than the logical screen; their places scale with it.
@@ -142,7 +166,7 @@ void DrawOverlays()
     const float bottom = static_cast<float>(baseHeight) * scale;
     const float windowWidth = static_cast<float>(baseWidth) * scale;
     const float smallLine = smallFont->lineHeight;
-    if (frameInput.Held(KEY_LBUTTON)) {
+    if (shown.help) {
         float helpY = 220 * scale;
         // The help's lines shrink only in a window too low for them at the font's size.
         const float fullHeight = static_cast<float>(LineCount(helpText)) * smallLine;
@@ -162,31 +186,25 @@ void DrawOverlays()
         DrawShadowed(bigFont, x0, titleY, productName, 0xFFFFFF20);
         DrawShadowed(smallFont, x0, helpY, helpText, 0xFFFFFF20, size);
     }
-    if (registry && registry->GraphicsCount() == 0 && !noPicturesText.empty()) {
+    if (shown.noPictures) {
         const float y = bottom * 0.5f - 20;
         const char* text = noPicturesText.c_str();
         DrawPanel(x0, y, WidestLine(smallFont, text), static_cast<float>(LineCount(text)) * smallLine);
         DrawShadowed(smallFont, x0, y, text, 0xFFFFFFFF);
     }
 
-    PART_BUFFER* next = SelectBuffer(NEXT);
-    if (frameInput.Held(KEY_TAB) || frameInput.Held(KEY_I) || next->capacity > renderCursor)
-        infoUntil = frameTime + 5 * keyDelay;
-
-    if (infoUntil > frameTime) {
-        char count[64];
-        int capacity = PartCapacity(NEXT);
-        bool atLimit = static_cast<int64_t>(next->capacity) * document.transformCount > maxItems;
-        std::snprintf(count, sizeof count, atLimit ? "Number of parts: %ld (max items)" : "Number of parts: %ld",
-                      static_cast<long>(capacity));
-        std::string text = count;
-        if (!shownCode.empty()) {
-            std::string code = shownCode;
+    if (!shown.partCount.empty()) {
+        // The count, and the code on the line after it.
+        const size_t codeAt = shown.partCount.find('\n');
+        std::string text = shown.partCount.substr(0, codeAt);
+        if (codeAt != std::string::npos) {
+            const std::string codeLine = shown.partCount.substr(codeAt + 1);
+            std::string code = codeLine;
             // In a window too narrow for it the code breaks after the dash nearest its middle.
             if (smallFont->GetStringWidth(code.c_str()) > windowWidth - 16) {
                 size_t dash = code.find('-', code.size() > 8 ? code.size() / 2 - 4 : 0);
                 if (dash != std::string::npos)
-                    code = shownCode.substr(0, dash + 1) + '\n' + shownCode.substr(dash + 1);
+                    code = codeLine.substr(0, dash + 1) + '\n' + codeLine.substr(dash + 1);
             }
             text += '\n' + code + '\n' + codeCopyHint;
         }
@@ -195,8 +213,8 @@ void DrawOverlays()
         DrawPanel(x0, y, WidestLine(smallFont, text.c_str()), static_cast<float>(LineCount(text.c_str())) * smallLine);
         DrawShadowed(smallFont, x0, y, text.c_str(), 0xFFFFFFFF);
     }
-    if (const char* notice = NoticeForThisFrame()) {
-        const std::string text = WrapToWidth(smallFont, notice, windowWidth - 4 * panelMargin);
+    if (shown.notice) {
+        const std::string text = WrapToWidth(smallFont, *shown.notice, windowWidth - 4 * panelMargin);
         const float height = static_cast<float>(LineCount(text.c_str())) * smallLine;
         // The last line stays where a one-line notice stands; longer ones grow upwards.
         const float y = bottom - 60 * scale - (height - smallLine);

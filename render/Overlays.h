@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "render/ShownScreen.h"
+
 // The help text of the information overlay: 28 lines, no line feed after the last.
 extern const char* const helpText;
 
@@ -16,12 +18,14 @@ constexpr const char* codeCopyHint = "Ctrl+C copies this code";
 // user can put some. Start-up sets it.
 extern std::string noPicturesText;
 
-// The overlays of the screen scene, drawn over the shown target: the title and help
-// text while the left button is held, and the part count while Tab or I is held, while
-// parts of the generation are still to be drawn, and for a while after (infoUntil),
-// with the code of the picture under it; and the notice of the moment (render/Notice.h)
-// at the bottom.
-void DrawOverlays();
+// The overlays of this frame's screen scene, into `shown`: the title and help text while
+// the left button is held, and the part count while Tab or I is held, while parts of
+// the generation are still to be drawn, and for a while after (infoUntil, which it keeps
+// alive), with the code of the picture under it; and the notice of the moment
+// (render/Notice.h; its frame is counted) at the bottom.
+void FrameOverlays(ShownScreen* shown);
+// Draws the overlays that `shown` holds over the shown target.
+void DrawOverlays(const ShownScreen& shown);
 
 // The code of what is shown, for the part-count overlay; set by the frame loop, empty
 // when nothing is shown.

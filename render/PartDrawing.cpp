@@ -12,6 +12,7 @@
 #include "registry/KIVO.h"
 #include "registry/KIVO_GRAPHICS.h"
 #include "render/PaletteColors.h"
+#include "render/TargetRaster.h"
 #include "drawing/gfxSprite.h"
 #include "support/TIX.h"
 
@@ -24,7 +25,7 @@ static_assert(offsetof(PART, picture) == offsetof(gfxPart, picture) && offsetof(
                   offsetof(PART, color) == offsetof(gfxPart, color),
               "a part's fields lie where the engine reads them");
 
-void DrawParts(TIX* watch, float zoom)
+void DrawParts(TIX* watch, float zoom, TargetRaster* raster)
 {
     PART_BUFFER* next = SelectBuffer(NEXT);
     if (renderCursor >= next->count)
@@ -52,8 +53,28 @@ void DrawParts(TIX* watch, float zoom)
     gfxPartStyle style{pictures.data(),   static_cast<int32_t>(pictures.size()),  colors,       registry->originX,
                        registry->originY, static_cast<float>(document.partScale), renderCursor, next->pictures};
     const auto* parts = reinterpret_cast<const gfxPart*>(next->items);
+    if (raster) {
+        // The pictures NEXT shows, or all when it does not know them.
+        const bool known = (next->pictures >> 63) == 0;
+        for (int32_t i = 0; i < style.pictureCount; ++i) {
+            if (known && (i >= 63 || !((next->pictures >> i) & 1u)))
+                continue;
+            const gfxPicture& picture = pictures[static_cast<size_t>(i)];
+            raster->UsePicture(*engine, i, picture.tex, picture.hotX, picture.hotY, (picture.blend & BLEND_ALPHA) == 0);
+        }
+    }
+    // Parts from renderCursor on, through the engine or on the processor.
+    auto drawRun = [&](int32_t count) {
+        if (raster) {
+            raster->Draw(next->items + renderCursor, count, document.palette, style.originX, style.originY,
+                         style.partScale, zoom);
+            return;
+        }
+        style.firstNumber = renderCursor;
+        engine->Gfx_RenderParts(parts + renderCursor, count, &style);
+    };
     if (!watch) {
-        engine->Gfx_RenderParts(parts + renderCursor, next->count - renderCursor, &style);
+        drawRun(next->count - renderCursor);
         renderCursor = next->count;
         return;
     }
@@ -67,8 +88,7 @@ void DrawParts(TIX* watch, float zoom)
     int32_t drawn = 0;
     while (renderCursor < next->count) {
         const int32_t count = std::min(run, next->count - renderCursor);
-        style.firstNumber = renderCursor;
-        engine->Gfx_RenderParts(parts + renderCursor, count, &style);
+        drawRun(count);
         renderCursor += count;
         drawn += count;
         if (renderCursor >= next->count)
@@ -81,7 +101,7 @@ void DrawParts(TIX* watch, float zoom)
         // Not even one more part fits, as far as the parts so far tell.
         if (elapsedMs + msPerPart > drawBudgetMs)
             break;
-        const double runMs = std::min(partChunkMs, drawBudgetMs - elapsedMs);
+        const double runMs = std::min(raster ? processorChunkMs : partChunkMs, drawBudgetMs - elapsedMs);
         const double grown = std::min(4.0 * run, static_cast<double>(next->count));
         run = static_cast<int32_t>(std::max(1.0, msPerPart > 0 ? std::min(grown, runMs / msPerPart) : grown));
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class TargetRaster;
 class TIX;
 
 // Milliseconds of a frame that drawing parts may take.
@@ -19,6 +20,9 @@ constexpr float pixelsPerWatchReading = 65536.0f;
 // follow larger than those measured overshoot by little. (The largest part of NEXT says
 // nothing of the parts drawn when most of them lie outside a zoomed-in view.)
 constexpr double partChunkMs = 2.0;
+// The same, drawing on the processor into a TargetRaster: each run costs a start of
+// the threads and a pass over the pixels it reached, so runs are longer.
+constexpr double processorChunkMs = 5.0;
 
 // Draws the parts of NEXT from renderCursor on into the scene that is open, each with its
 // picture and palette colour at the registry's origin and the document's partScale, and
@@ -35,4 +39,8 @@ constexpr double partChunkMs = 2.0;
 // the later ones sized by partChunkMs. It stops sooner when one more
 // part, at the time per part measured in the call, would pass the budget. At least one
 // part is drawn. Without a watch (null) it draws every part left in one run.
-void DrawParts(TIX* watch, float zoom);
+// With a raster the runs are drawn on the processor into it instead of through the
+// engine (with the pictures' texels as the engine holds them, the same blending, and
+// parts under a pixel shared out over the four pixels about them), in runs sized by
+// processorChunkMs; the caller uploads the rows they changed.
+void DrawParts(TIX* watch, float zoom, TargetRaster* raster = nullptr);

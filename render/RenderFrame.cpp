@@ -1,5 +1,8 @@
 #include "render/RenderFrame.h"
 
+#include <optional>
+#include <string>
+
 #include "state/App.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
@@ -7,11 +10,48 @@
 #include "fractal/ViewControl.h"
 #include "render/Overlays.h"
 #include "render/PartDrawing.h"
+#include "render/ShownScreen.h"
+#include "render/TargetRaster.h"
 #include "drawing/gfxSprite.h"
 #include "support/TIX.h"
 
 float dragAnchorX = 0.0f;
 float dragAnchorY = 0.0f;
+TargetRaster* targetRaster = nullptr;
+
+namespace {
+
+// What the screen showed when it was last drawn; unset until it is.
+std::optional<ShownScreen> lastShown;
+// Nothing has been drawn into the target since it was last cleared.
+bool targetBlank = false;
+
+// Input that acts over frames to come: a key or button held (commands repeat, a drag
+// moves), the wheel, files dropped.
+bool InputUnderWay()
+{
+    return frameInput.held.any() || frameInput.wheel != 0 || !frameInput.dropped.empty();
+}
+
+} // namespace
+
+void ChoosePartDrawing(const char* forced)
+{
+    delete targetRaster;
+    targetRaster = nullptr;
+    if (!engine || !renderTarget || !TargetRaster::Chosen(engine->Gfx_GetRenderer(), forced))
+        return;
+    targetRaster = new TargetRaster(static_cast<int>(baseWidth), static_cast<int>(baseHeight));
+    // The target is cleared when made, and so is the raster.
+}
+
+void ResetRenderFrame()
+{
+    delete targetRaster;
+    targetRaster = nullptr;
+    lastShown.reset();
+    targetBlank = false;
+}
 
 bool RenderFrame()
 {
@@ -27,14 +67,45 @@ bool RenderFrame()
     const int clipWidth = static_cast<int>(baseWidth);
     const int clipHeight = static_cast<int>(baseHeight);
     const float zoom = static_cast<float>(document.zoom);
+    bool targetChanged = false;
     engine->Gfx_BeginScene(renderTarget);
     engine->Gfx_SetTransform(0, 0, 0, 0, 0, zoom, zoom);
-    if (renderCursor <= 0)
+    if (renderCursor <= 0) {
         engine->Gfx_Clear(0);
+        if (targetRaster)
+            targetRaster->Clear();
+        targetChanged = !targetBlank;
+        targetBlank = true;
+    }
     engine->Gfx_SetClipping(0, 0, clipWidth, clipHeight);
-    if (!frameInput.Held(KEY_RBUTTON))
-        DrawParts(&watch, zoom);
+    if (!frameInput.Held(KEY_RBUTTON)) {
+        const int32_t drawnFrom = renderCursor;
+        DrawParts(&watch, zoom, targetRaster);
+        if (renderCursor != drawnFrom) {
+            targetChanged = true;
+            targetBlank = false;
+        }
+    }
+    if (targetRaster)
+        targetRaster->Upload(*engine, renderTarget);
     engine->Gfx_EndScene();
+
+    ShownScreen shown;
+    if (dragging) {
+        shown.targetX = static_cast<float>(lastMouseX) - dragAnchorX;
+        shown.targetY = static_cast<float>(lastMouseY) - dragAnchorY;
+    } else {
+        dragAnchorX = mouseX;
+        dragAnchorY = mouseY;
+    }
+    FrameOverlays(&shown);
+    if (!targetChanged && !InputUnderWay() && !shown.notice && lastShown && *lastShown == shown) {
+        // The part-count overlay ends when frameTime passes infoUntil.
+        const double dueSeconds = infoUntil > frameTime ? (infoUntil - frameTime) * framePeriod : 0.0;
+        if (engine->System_KeepScreen(static_cast<float>(dueSeconds)))
+            return false;
+    }
+    lastShown = shown;
 
     engine->Gfx_BeginScene(0);
     // The screen holds the logical screen at window scale; a 960 x 960 window needs none.
@@ -42,23 +113,15 @@ bool RenderFrame()
         engine->Gfx_SetTransform(0, 0, 0, 0, 0, static_cast<float>(windowScale), static_cast<float>(windowScale));
     engine->Gfx_Clear(0);
     engine->Gfx_SetClipping(0, 0, clipWidth, clipHeight);
-    float shownX = 0, shownY = 0;
-    if (dragging) {
-        shownX = static_cast<float>(lastMouseX) - dragAnchorX;
-        shownY = static_cast<float>(lastMouseY) - dragAnchorY;
-    } else {
-        dragAnchorX = mouseX;
-        dragAnchorY = mouseY;
-    }
     // At window scale 1 the screen shows the target pixel for pixel, over a cleared
     // screen: a copy gives the same pixels as drawing it blended, for less work.
     if (windowScale == 1.0)
-        engine->Gfx_CopyTarget(renderTarget, static_cast<int>(shownX), static_cast<int>(shownY));
+        engine->Gfx_CopyTarget(renderTarget, static_cast<int>(shown.targetX), static_cast<int>(shown.targetY));
     else
-        targetSprite->Render(shownX, shownY);
+        targetSprite->Render(shown.targetX, shown.targetY);
     if (windowScale != 1.0)
         engine->Gfx_SetTransform(0, 0, 0, 0, 0, 1.0f, 1.0f);
-    DrawOverlays();
+    DrawOverlays(shown);
     engine->Gfx_EndScene();
     return false;
 }

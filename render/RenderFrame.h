@@ -1,10 +1,29 @@
 #pragma once
 
+class TargetRaster;
+
 // Mouse position in logical pixels at the last frame without a drag: the point the
 // render target is shown shifted from while the right button drags.
 extern float dragAnchorX;
 extern float dragAnchorY;
 
+// The render target drawn on the processor (its parts drawn into this copy of its
+// pixels, the rows changed uploaded every frame), or null: the parts are drawn
+// through the engine. ChoosePartDrawing sets it.
+extern TargetRaster* targetRaster;
+
+// Draws the render target's parts on the processor or through the engine, as
+// TargetRaster::Chosen says for the engine's renderer and `forced` (the environment's
+// VORNALY_RENDERER, or null). Call it once the render target exists.
+void ChoosePartDrawing(const char* forced);
+
 // The render handler: draws the next parts of the growing generation into the render
-// target within 30 ms, shows the target and draws the overlays. Returns false.
+// target within 30 ms, shows the target and draws the overlays. A frame in which nothing
+// changes (no part drawn, the target not cleared, no key or button held, no wheel or
+// drop, no notice, the target where it stood and the overlays as they were) asks the
+// engine to keep the screen instead (System_KeepScreen, due when the part-count
+// overlay ends) and draws nothing on it when the engine does. Returns false.
 bool RenderFrame();
+
+// Deletes the raster and forgets the screen last shown.
+void ResetRenderFrame();

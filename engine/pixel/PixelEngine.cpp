@@ -91,6 +91,19 @@ int PixelEngine::Texture_GetHeight(HTEXTURE texture, bool)
     return it == textures.end() ? 0 : it->second.height;
 }
 
+bool PixelEngine::Texture_ReadPixels(HTEXTURE texture, std::vector<uint8_t>* rgba, int* width, int* height)
+{
+    const ImageDecoder::Image* image = rgba ? Pixels(texture) : nullptr;
+    if (!image)
+        return false;
+    *rgba = image->rgba;
+    if (width)
+        *width = image->width;
+    if (height)
+        *height = image->height;
+    return true;
+}
+
 const ImageDecoder::Image* PixelEngine::Pixels(HTEXTURE texture)
 {
     auto it = textures.find(texture);

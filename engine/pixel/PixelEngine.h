@@ -41,6 +41,8 @@ public:
     void Texture_Free(HTEXTURE texture) override;
     int Texture_GetWidth(HTEXTURE texture, bool imageSize) override;
     int Texture_GetHeight(HTEXTURE texture, bool imageSize) override;
+    // A copy of Pixels' texels.
+    bool Texture_ReadPixels(HTEXTURE texture, std::vector<uint8_t>* rgba, int* width, int* height) override;
 
     // The texture's premultiplied texels, or null for a handle this engine did not give.
     // Valid until the texture is freed or the engine shut down.

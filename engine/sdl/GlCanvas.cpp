@@ -24,6 +24,8 @@ bool GlCanvas::Open(SDL_Window* newWindow, std::string* error)
         return false;
     }
     open = true;
+    const GLubyte* name = glGetString(GL_RENDERER);
+    renderer = name ? reinterpret_cast<const char*>(name) : "";
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glClearColor(0, 0, 0, 1);
@@ -44,6 +46,8 @@ void GlCanvas::Close()
     inScene = false;
     open = false;
     window = nullptr;
+    renderer.clear();
+    flipped = {};
 }
 
 uint64_t GlCanvas::DrawCalls() const
@@ -371,7 +375,51 @@ bool GlCanvas::ReadPixels(HTARGET target, std::vector<uint8_t>* rgba, int* width
     return true;
 }
 
+void GlCanvas::WriteRows(HTARGET target, int firstRow, int rowCount, const uint8_t* rgba)
+{
+    auto it = targets.find(target);
+    if (!open || !rgba || it == targets.end())
+        return;
+    const int width = it->second.width, height = it->second.height;
+    const int top = std::max(firstRow, 0), bottom = std::min(firstRow + rowCount, height);
+    if (top >= bottom)
+        return;
+    auto texture = textures.find(it->second.texture);
+    if (texture == textures.end())
+        return;
+    // Quads drawn before the rows lie under them.
+    batch->Flush();
+    const size_t row = static_cast<size_t>(width) * 4;
+    const int rows = bottom - top;
+    // The target keeps its rows bottom first, as the window does.
+    flipped.resize(row * static_cast<size_t>(rows));
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(flipped.data() + static_cast<size_t>(rows - 1 - y) * row,
+                    rgba + static_cast<size_t>(top - firstRow + y) * row, row);
+    glBindTexture(GL_TEXTURE_2D, texture->second.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, height - bottom, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+}
+
 // ---- textures ----
+
+bool GlCanvas::ReadTexture(HTEXTURE texture, std::vector<uint8_t>* rgba, int* width, int* height)
+{
+    auto it = textures.find(texture);
+    if (!open || !rgba || it == textures.end() || it->second.target != 0)
+        return false;
+    batch->Flush();
+    const Texture& t = it->second;
+    rgba->resize(static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
+    if (width)
+        *width = t.width;
+    if (height)
+        *height = t.height;
+    return true;
+}
 
 HTEXTURE GlCanvas::LoadTexture(const std::vector<uint8_t>& bytes, bool mipmap)
 {

@@ -31,6 +31,8 @@ public:
     // Frees every texture and target and the batch.
     void Close();
     bool IsOpen() const { return open; }
+    // GL_RENDERER of the context it opened on; empty while closed.
+    const std::string& Renderer() const { return renderer; }
 
     // target 0 is the window. A scene begins unclipped and untransformed.
     bool BeginScene(HTARGET target);
@@ -59,6 +61,8 @@ public:
     HTEXTURE TargetTexture(HTARGET target) const;
     // Target 0 reads the window's back buffer.
     bool ReadPixels(HTARGET target, std::vector<uint8_t>* rgba, int* width, int* height);
+    // Replaces rows of a target (see Engine::Target_WriteRows).
+    void WriteRows(HTARGET target, int firstRow, int rowCount, const uint8_t* rgba);
 
     // A texture of a picture file's bytes; 0 when they do not decode or the picture
     // is larger than GL's largest texture.
@@ -66,6 +70,8 @@ public:
     void FreeTexture(HTEXTURE texture);
     int TextureWidth(HTEXTURE texture) const;
     int TextureHeight(HTEXTURE texture) const;
+    // The texels of a loaded texture (not a target's), rows from the top.
+    bool ReadTexture(HTEXTURE texture, std::vector<uint8_t>* rgba, int* width, int* height);
 
     // GL draw calls issued so far (for checks that quads are batched).
     uint64_t DrawCalls() const;
@@ -91,6 +97,9 @@ private:
 
     bool open = false;
     SDL_Window* window = nullptr;
+    std::string renderer;
+    // Rows turned bottom up for an upload into a target.
+    std::vector<uint8_t> flipped;
     std::unique_ptr<QuadBatch> batch;
     std::unique_ptr<PartBatch> parts;
     // The run's pictures resolved to GL, kept to draw without allocating.

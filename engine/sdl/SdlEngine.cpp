@@ -93,12 +93,20 @@ bool SdlEngine::System_Start()
         if (!PumpEvents())
             break;
         canvas->BeginFrame();
+        keepScreen = false;
         if (frameFunc && frameFunc())
             break;
         if (renderFunc)
             renderFunc();
-        if (canvas->ScreenDrawn())
+        if (canvas->ScreenDrawn()) {
             window->Swap();
+            screenShown = true;
+            ++framesPresented;
+        }
+        if (keepScreen) {
+            ++framesKept;
+            SdlInput::WaitForEvent(keepSeconds);
+        }
     }
     return true;
 }
@@ -210,6 +218,15 @@ float SdlEngine::Timer_GetDelta()
     return delta;
 }
 
+bool SdlEngine::System_KeepScreen(float dueSeconds)
+{
+    if (!screenShown || !window->VideoOpen())
+        return false;
+    keepScreen = true;
+    keepSeconds = dueSeconds;
+    return true;
+}
+
 // ---- sound ----
 
 HEFFECT SdlEngine::Effect_Load(const char* name, uint32_t size)
@@ -239,7 +256,10 @@ void SdlEngine::Channel_Stop(HCHANNEL channel)
 
 bool SdlEngine::PumpEvents()
 {
-    return input->Pump(window->VideoOpen());
+    const bool open = input->Pump(window->VideoOpen());
+    if (input->ScreenLost())
+        screenShown = false;
+    return open;
 }
 
 void SdlEngine::PushKeyEvent(int key, bool down)
@@ -348,6 +368,11 @@ void SdlEngine::Gfx_SetTransform(float x, float y, float dx, float dy, float rot
     canvas->SetTransform(x, y, dx, dy, rot, hscale, vscale);
 }
 
+std::string SdlEngine::Gfx_GetRenderer()
+{
+    return canvas->Renderer();
+}
+
 HTARGET SdlEngine::Target_Create(int width, int height, bool)
 {
     return canvas->CreateTarget(width, height);
@@ -366,6 +391,16 @@ HTEXTURE SdlEngine::Target_GetTexture(HTARGET target)
 bool SdlEngine::Target_ReadPixels(HTARGET target, std::vector<uint8_t>* rgba, int* width, int* height)
 {
     return canvas->ReadPixels(target, rgba, width, height);
+}
+
+void SdlEngine::Target_WriteRows(HTARGET target, int firstRow, int rowCount, const uint8_t* rgba)
+{
+    canvas->WriteRows(target, firstRow, rowCount, rgba);
+}
+
+bool SdlEngine::Texture_ReadPixels(HTEXTURE texture, std::vector<uint8_t>* rgba, int* width, int* height)
+{
+    return canvas->ReadTexture(texture, rgba, width, height);
 }
 
 HTEXTURE SdlEngine::Texture_Load(const char* name, uint32_t size, bool mipmap)

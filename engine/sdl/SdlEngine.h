@@ -47,6 +47,9 @@ public:
     std::vector<gfxFileEntry> Resource_FindFiles(const char* pattern, bool* failed = nullptr) override;
 
     float Timer_GetDelta() override;
+    // Kept while the window has been presented since it was last shown, exposed or
+    // resized; the frame loop then waits for an event (at most a second).
+    bool System_KeepScreen(float dueSeconds) override;
 
     // A nonzero size means name points at that many bytes of sound file in memory.
     HEFFECT Effect_Load(const char* name, uint32_t size) override;
@@ -74,18 +77,21 @@ public:
     double PartsGlSeconds() const;
     void Gfx_SetClipping(int x, int y, int w, int h) override;
     void Gfx_SetTransform(float x, float y, float dx, float dy, float rot, float hscale, float vscale) override;
+    std::string Gfx_GetRenderer() override;
 
     HTARGET Target_Create(int width, int height, bool zbuffer) override;
     void Target_Free(HTARGET target) override;
     HTEXTURE Target_GetTexture(HTARGET target) override;
     // Target 0 reads the screen's back buffer.
     bool Target_ReadPixels(HTARGET target, std::vector<uint8_t>* rgba, int* width, int* height) override;
+    void Target_WriteRows(HTARGET target, int firstRow, int rowCount, const uint8_t* rgba) override;
 
     // A nonzero size means name points at that many bytes of image file in memory.
     HTEXTURE Texture_Load(const char* name, uint32_t size, bool mipmap) override;
     void Texture_Free(HTEXTURE texture) override;
     int Texture_GetWidth(HTEXTURE texture, bool imageSize) override;
     int Texture_GetHeight(HTEXTURE texture, bool imageSize) override;
+    bool Texture_ReadPixels(HTEXTURE texture, std::vector<uint8_t>* rgba, int* width, int* height) override;
 
     // The input step of every frame: drains SDL's event queue into the key, mouse
     // and wheel state the Input_ operations report until the next call. False when
@@ -101,6 +107,9 @@ public:
     void PushQuitEvent();
     // GL draw calls issued so far (for checks that quads are batched).
     uint64_t DrawCalls() const;
+    // Frames presented so far, and frames whose screen was kept instead.
+    uint64_t FramesPresented() const { return framesPresented; }
+    uint64_t FramesKept() const { return framesKept; }
 
 protected:
     void OnLastRelease() override;
@@ -113,6 +122,13 @@ private:
     int framesPerSecond = 0;
     float delta = 0;
     std::string errorMessage;
+    // The window shows what was last presented: nothing has hidden or resized it since.
+    bool screenShown = false;
+    // This frame keeps the screen: wait for an event, or for keepSeconds when above 0.
+    bool keepScreen = false;
+    float keepSeconds = 0;
+    uint64_t framesPresented = 0;
+    uint64_t framesKept = 0;
 
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<SdlInput> input;

@@ -1,6 +1,8 @@
 #include "engine/sdl/SdlInput.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <cmath>
 
 #include "engine/Engine.h"
 
@@ -94,6 +96,7 @@ bool SdlInput::Pump(bool readQueue)
     bool open = true;
     keysPressed.fill(false);
     wheelPending = 0;
+    screenLost = false;
     SDL_Event event;
     while (readQueue && SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -107,6 +110,10 @@ bool SdlInput::Pump(bool readQueue)
                 mouseOver = true;
             else if (event.window.event == SDL_WINDOWEVENT_LEAVE)
                 mouseOver = false;
+            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                     event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                screenLost = true;
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -161,6 +168,15 @@ bool SdlInput::Pump(bool readQueue)
     dropped = std::move(droppedPending);
     droppedPending.clear();
     return open;
+}
+
+void SdlInput::WaitForEvent(float seconds)
+{
+    const int most = 1000;
+    const int ms =
+        seconds > 0 ? static_cast<int>(std::min(std::ceil(seconds * 1000.0f), static_cast<float>(most))) : most;
+    // A null event leaves the event in the queue for the next Pump.
+    SDL_WaitEventTimeout(nullptr, ms);
 }
 
 void SdlInput::PushKeyEvent(int key, bool down, uint32_t windowId) const

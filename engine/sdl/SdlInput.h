@@ -29,6 +29,11 @@ public:
     // Queues a file dropped onto the window.
     static void PushDropEvent(const char* path, uint32_t windowId);
     static void PushQuitEvent();
+    // Sleeps until an event is queued, or for `seconds` when above 0; at most a second.
+    static void WaitForEvent(float seconds);
+    // The window was shown, exposed or resized before the last Pump: what it showed
+    // is lost.
+    bool ScreenLost() const { return screenLost; }
 
     void MousePosition(float* x, float* y) const;
     int Wheel() const { return wheel; }
@@ -50,4 +55,5 @@ private:
     int wheel = 0;
     std::vector<std::string> droppedPending;
     std::vector<std::string> dropped;
+    bool screenLost = false;
 };

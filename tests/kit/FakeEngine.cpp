@@ -236,6 +236,12 @@ std::vector<gfxFileEntry> FakeEngine::Resource_FindFiles(const char* pattern, bo
     return found;
 }
 
+bool FakeEngine::System_KeepScreen(float dueSeconds)
+{
+    keepRequests.push_back(dueSeconds);
+    return keepsScreen;
+}
+
 float FakeEngine::Timer_GetDelta()
 {
     return delta;
@@ -352,6 +358,11 @@ void FakeEngine::Gfx_SetTransform(float, float, float, float, float, float hscal
     transformScale = hscale;
 }
 
+std::string FakeEngine::Gfx_GetRenderer()
+{
+    return renderer;
+}
+
 HTARGET FakeEngine::Target_Create(int width, int height, bool)
 {
     calls.push_back("TargetCreate " + std::to_string(width) + "x" + std::to_string(height));
@@ -386,6 +397,28 @@ bool FakeEngine::Target_ReadPixels(HTARGET target, std::vector<uint8_t>* rgba, i
     rgba->resize(static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height) * 4);
     for (size_t i = 0; i < rgba->size(); ++i)
         (*rgba)[i] = targetPixel[i % 4];
+    return true;
+}
+
+void FakeEngine::Target_WriteRows(HTARGET target, int firstRow, int rowCount, const uint8_t* rgba)
+{
+    auto it = targets.find(target);
+    if (it == targets.end() || rowCount <= 0 || !rgba)
+        return;
+    const size_t bytes = static_cast<size_t>(textures.at(it->second).width) * 4 * static_cast<size_t>(rowCount);
+    rowWrites.push_back({target, firstRow, rowCount, std::vector<uint8_t>(rgba, rgba + bytes)});
+}
+
+bool FakeEngine::Texture_ReadPixels(HTEXTURE texture, std::vector<uint8_t>* rgba, int* width, int* height)
+{
+    auto it = textures.find(texture);
+    if (it == textures.end() || it->second.freed || it->second.name == "target" || !rgba)
+        return false;
+    *width = it->second.imageWidth;
+    *height = it->second.imageHeight;
+    rgba->resize(static_cast<size_t>(*width) * static_cast<size_t>(*height) * 4);
+    for (size_t i = 0; i < rgba->size(); ++i)
+        (*rgba)[i] = texturePixel[i % 4];
     return true;
 }
 

@@ -100,6 +100,12 @@ public:
     // Target_ReadPixels gives each pixel of the target this RGBA colour, or fails.
     uint8_t targetPixel[4] = {40, 80, 120, 128};
     bool readPixelsFails = false;
+    // Texture_ReadPixels gives each texel of a loaded texture this RGBA colour.
+    uint8_t texturePixel[4] = {255, 255, 255, 255};
+    // The answer of System_KeepScreen.
+    bool keepsScreen = false;
+    // What Gfx_GetRenderer names.
+    std::string renderer;
 
     // --- recorded ---
     // Every operation that changes something, in order, as short texts ("Initiate", ...).
@@ -111,6 +117,15 @@ public:
     std::vector<Quad> quads;
     std::vector<PartRun> partRuns;
     std::vector<Clear> clears;
+    // One call of Target_WriteRows, with a copy of its pixels.
+    struct RowWrite {
+        HTARGET target;
+        int firstRow, rowCount;
+        std::vector<uint8_t> rgba;
+    };
+    std::vector<RowWrite> rowWrites;
+    // The due seconds of every System_KeepScreen, kept or not.
+    std::vector<float> keepRequests;
     struct Copy {
         HTARGET into;
         HTARGET target;
@@ -158,6 +173,7 @@ public:
     std::vector<gfxFileEntry> Resource_FindFiles(const char* pattern, bool* failed = nullptr) override;
 
     float Timer_GetDelta() override;
+    bool System_KeepScreen(float dueSeconds) override;
 
     HEFFECT Effect_Load(const char* name, uint32_t size) override;
     HCHANNEL Effect_PlayEx(HEFFECT effect, int volume, int pan, float pitch, bool loop) override;
@@ -178,11 +194,14 @@ public:
     void Gfx_CopyTarget(HTARGET target, int x, int y) override;
     void Gfx_SetClipping(int x, int y, int w, int h) override;
     void Gfx_SetTransform(float x, float y, float dx, float dy, float rot, float hscale, float vscale) override;
+    std::string Gfx_GetRenderer() override;
 
     HTARGET Target_Create(int width, int height, bool zbuffer) override;
     void Target_Free(HTARGET target) override;
     HTEXTURE Target_GetTexture(HTARGET target) override;
     bool Target_ReadPixels(HTARGET target, std::vector<uint8_t>* rgba, int* width, int* height) override;
+    // Recorded; rows of the target's width.
+    void Target_WriteRows(HTARGET target, int firstRow, int rowCount, const uint8_t* rgba) override;
 
     // A nonzero size means name points at that many bytes of image file; the texture is
     // then recorded under the name "<memory>".
@@ -190,6 +209,8 @@ public:
     void Texture_Free(HTEXTURE texture) override;
     int Texture_GetWidth(HTEXTURE texture, bool imageSize) override;
     int Texture_GetHeight(HTEXTURE texture, bool imageSize) override;
+    // texturePixel in every texel of the loaded image.
+    bool Texture_ReadPixels(HTEXTURE texture, std::vector<uint8_t>* rgba, int* width, int* height) override;
 
 private:
     bool ReadFile(const char* name, std::string* bytes) const;
