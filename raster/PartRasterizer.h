@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -80,6 +81,9 @@ public:
     // reach, not to the tile.
     void DrawOver(uint8_t* rgba, const RasterScene& scene, int width, int height, float zoom, float shiftX,
                   float shiftY, std::vector<uint8_t>* changedRows = nullptr, const Progress& progress = {});
+    // Makes the blending state of a width x height tile now (some 32 bytes a pixel),
+    // which the first drawing of that size would otherwise make.
+    void Reserve(int width, int height) { PrepareState(std::max(width, 0), std::max(height, 0)); }
 
     int Threads() const { return threads; }
 

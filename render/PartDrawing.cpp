@@ -60,7 +60,8 @@ void DrawParts(TIX* watch, float zoom, TargetRaster* raster)
             if (known && (i >= 63 || !((next->pictures >> i) & 1u)))
                 continue;
             const gfxPicture& picture = pictures[static_cast<size_t>(i)];
-            raster->UsePicture(*engine, i, picture.tex, picture.hotX, picture.hotY, (picture.blend & BLEND_ALPHA) == 0);
+            raster->UsePicture(*engine, i, picture.tex, picture.width, picture.height, picture.hotX, picture.hotY,
+                               (picture.blend & BLEND_ALPHA) == 0);
         }
     }
     // Parts from renderCursor on, through the engine or on the processor.

@@ -23,25 +23,35 @@ TargetRaster::TargetRaster(int targetWidth, int targetHeight, int threads)
       rasterizer(std::make_unique<PartRasterizer>(threads)),
       pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0), changed(static_cast<size_t>(height), 0)
 {
+    // The first frame that draws should not pay for it.
+    rasterizer->Reserve(width, height);
 }
 
 TargetRaster::~TargetRaster() = default;
 
-void TargetRaster::UsePicture(Engine& engine, int32_t index, HTEXTURE texture, float hotX, float hotY, bool additive)
+void TargetRaster::UsePicture(Engine& engine, int32_t index, HTEXTURE texture, float pictureWidth, float pictureHeight,
+                              float hotX, float hotY, bool additive)
 {
     if (index < 0)
         return;
     if (static_cast<size_t>(index) >= pictures.size())
         pictures.resize(static_cast<size_t>(index) + 1);
     Picture& picture = pictures[static_cast<size_t>(index)];
-    if (picture.texture == texture && picture.hotX == hotX && picture.hotY == hotY && picture.additive == additive)
+    if (picture.texture == texture && picture.width == pictureWidth && picture.height == pictureHeight &&
+        picture.hotX == hotX && picture.hotY == hotY && picture.additive == additive && !picture.texels.empty())
         return;
     picture.texture = texture;
+    picture.width = pictureWidth;
+    picture.height = pictureHeight;
     picture.hotX = hotX;
     picture.hotY = hotY;
     picture.additive = additive;
     int w = 0, h = 0;
-    if (texture == 0 || !engine.Texture_ReadPixels(texture, &picture.texels, &w, &h)) {
+    if (texture == 0) {
+        w = std::max(1, static_cast<int>(pictureWidth));
+        h = std::max(1, static_cast<int>(pictureHeight));
+        picture.texels.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 255);
+    } else if (!engine.Texture_ReadPixels(texture, &picture.texels, &w, &h)) {
         picture.texels.clear();
         w = h = 0;
     }

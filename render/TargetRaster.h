@@ -34,9 +34,10 @@ public:
     int Height() const { return height; }
 
     // Parts with picture number `index` draw the texels of `texture`, read from the
-    // engine (again only when the texture, hot spot or blend changed). A texture the
-    // engine cannot read draws nothing.
-    void UsePicture(Engine& engine, int32_t index, HTEXTURE texture, float hotX, float hotY, bool additive);
+    // engine (again only when the texture, hot spot or blend changed); texture 0 is
+    // plain white, width x height. A texture the engine cannot read draws nothing.
+    void UsePicture(Engine& engine, int32_t index, HTEXTURE texture, float width, float height, float hotX,
+                    float hotY, bool additive);
 
     // Every pixel transparent black, as Gfx_Clear(0) leaves the target.
     void Clear();
@@ -55,6 +56,8 @@ public:
 private:
     struct Picture {
         HTEXTURE texture = 0;
+        float width = 0;
+        float height = 0;
         float hotX = 0;
         float hotY = 0;
         bool additive = false;

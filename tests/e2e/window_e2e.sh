@@ -2,7 +2,8 @@
 # Composition codes in the real program under a virtual X display: copied and pasted
 # through the X clipboard (xclip), saved as PNG files with the code inside (the same
 # pixels as vornaly-render draws from the code), walked back and forward in the
-# history, and a pictures folder that cannot be written.
+# history, and a pictures folder that cannot be written; then the parts drawn on the
+# processor: saved as shown, and a key that answers after the window idled.
 # Usage: window_e2e.sh RUN_DIR SCRIPTS_DIR SCREENSHOT_DIR
 set -uo pipefail
 run_dir=$1
@@ -20,6 +21,9 @@ pid=
 trap 'kill -- -"$pid" 2>/dev/null; stop_display; chmod -R u+w "$pictures"; rm -rf "$pictures"' EXIT
 start_display || exit 1
 export SDL_AUDIODRIVER=dummy
+# The first two runs draw their parts through GL (what vornaly-render --renderer gl
+# draws), the third on the processor, as the window does on any software GL.
+export VORNALY_RENDERER=gl
 cd "$run_dir"
 
 shot() { screenshot "$window" "$shots/$1.png"; }
@@ -214,6 +218,45 @@ tap n
 sleep 2
 shot goes-on
 check "the program goes on" greater "$(difference "$shots/not-saved.png" "$shots/goes-on.png" "$picture_area")" 0.3
+tap x
+wait_exit "$pid"
+check "X exits with code 0 (got $code)" test "$code" = 0
+
+# --- Third run, the parts drawn on the processor ---
+export VORNALY_RENDERER=cpu
+start_program "$pictures/cpu"
+settle cpu-start
+for _ in 1 2; do
+    tap n
+    sleep 1
+done
+check "on the processor the picture settles" settle cpu-grown
+# Nothing changes for a while: the window keeps what it shows and still answers keys.
+sleep 5
+shot cpu-idle
+check "the window idle shows the same picture" same_picture cpu-grown cpu-idle
+tap s
+for _ in $(seq 1 100); do
+    [ -n "$(find "$pictures/cpu/Vornaly" -name '*.png' 2>/dev/null)" ] && break
+    sleep 0.2
+done
+sleep 2
+shot cpu-saved
+cpu_saved=$(find "$pictures/cpu/Vornaly" -name '*.png' 2>/dev/null | head -1)
+check "S on the processor writes a PNG" test -s "$cpu_saved"
+picture_of() { convert "$1" -crop "$picture_area" +repage "$2"; }
+picture_of "$cpu_saved" "$shots/cpu-saved-file-area.png"
+picture_of "$shots/cpu-saved.png" "$shots/cpu-saved-window-area.png"
+check "the file is what the window shows, pixel for pixel" \
+    test "$(compare -metric AE "$shots/cpu-saved-file-area.png" "$shots/cpu-saved-window-area.png" null: 2>&1)" = 0
+cpu_code=$(code_now)
+./vornaly-render --code "$cpu_code" --out "$shots/cpu-render.png" >/dev/null 2>&1
+check "vornaly-render --code draws the same picture on the processor" same_picture_file "$cpu_saved" "$shots/cpu-render.png"
+tap n
+sleep 2
+shot cpu-after-n
+check "N after the idle time shows another picture" \
+    greater "$(difference "$shots/cpu-idle.png" "$shots/cpu-after-n.png" "$picture_area")" 0.3
 tap x
 wait_exit "$pid"
 check "X exits with code 0 (got $code)" test "$code" = 0

@@ -273,6 +273,82 @@ TEST_F(PartRasterizerTest, TheNumberOfThreadsDoesNotChangeThePicture)
     }
 }
 
+// The window draws a generation in runs over what earlier frames drew: the runs blend
+// over the pixels as the target blends, and together give what one drawing gives, but
+// for rounding each run's pixels to 8 bits (half a level a run at most).
+TEST_F(PartRasterizerTest, PartsDrawnInRunsOverThePixelsGiveWhatOneDrawingGives)
+{
+    const std::vector<uint8_t> disc = Disc(32);
+    const std::vector<uint8_t> square = Solid(24, 24, 90, 60, 30, 160);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> position(-10, 110), angle(0, 6.28f), scale(0.005f, 1.5f);
+    std::uniform_int_distribution<int> picture(0, 1), color(0, 255);
+    std::vector<PartFields> parts;
+    for (int i = 0; i < 3000; ++i)
+        parts.push_back(
+            {picture(random), position(random), position(random), angle(random), scale(random), color(random)});
+    Fill(parts);
+    PartRasterizer rasterizer(2);
+    rasterizer.SetPicture(0, disc.data(), 32, 32, 16, 16, true);
+    rasterizer.SetPicture(1, square.data(), 24, 24, 12, 12, false);
+    const std::vector<uint8_t> whole = Draw(rasterizer, 100, 150);
+    for (int runs : {1, 4, 30}) {
+        SCOPED_TRACE(runs);
+        std::vector<uint8_t> rgba(whole.size(), 0);
+        const std::vector<PART> all = drawnParts;
+        const size_t per = (all.size() + static_cast<size_t>(runs) - 1) / static_cast<size_t>(runs);
+        for (size_t from = 0; from < all.size(); from += per) {
+            RasterScene scene = Scene();
+            scene.parts = all.data() + from;
+            scene.count = static_cast<int32_t>(std::min(per, all.size() - from));
+            rasterizer.DrawOver(rgba.data(), scene, 100, 150, 1, 0, 0);
+        }
+        int largest = 0, apart = 0;
+        for (size_t i = 0; i < whole.size(); i += 4) {
+            int pixel = 0;
+            for (size_t c = 0; c < 3; ++c)
+                pixel = std::max(pixel, std::abs(rgba[i + c] - whole[i + c]));
+            largest = std::max(largest, pixel);
+            apart += pixel > 1;
+        }
+        // Measured: 0, 1 and 2 levels at most; one pixel more than a level apart.
+        EXPECT_LE(largest, runs == 1 ? 0 : 3);
+        EXPECT_LT(apart, static_cast<int>(whole.size() / 4) / 100);
+    }
+}
+
+// What a run does not reach is left as it was, and only the rows it reaches are
+// reported changed; what it reaches is blended over the pixel there and made opaque.
+TEST_F(PartRasterizerTest, ARunLeavesAloneWhatItDoesNotReachAndNamesTheRowsItChanges)
+{
+    const std::vector<uint8_t> halfGrey = Solid(8, 8, 100, 100, 100, 128);
+    PartRasterizer rasterizer(3);
+    rasterizer.SetPicture(0, halfGrey.data(), 8, 8, 4, 4, false);
+    // Covers the pixel centres of rows 36..43 and columns 16..23.
+    Fill({{0, 20, 40, 0, 1, 1}});
+    std::vector<uint8_t> rgba(64 * 64 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = static_cast<uint8_t>(i % 4 == 3 ? 90 : 200);
+    const std::vector<uint8_t> before = rgba;
+    std::vector<uint8_t> changedRows;
+    rasterizer.DrawOver(rgba.data(), Scene(), 64, 64, 1, 0, 0, &changedRows);
+    ASSERT_EQ(changedRows.size(), 64u);
+    for (int y = 0; y < 64; ++y) {
+        const bool rowReached = y >= 36 && y < 44;
+        EXPECT_EQ(changedRows[static_cast<size_t>(y)] != 0, rowReached) << y;
+        for (int x = 0; x < 64; ++x) {
+            const uint8_t* now = At(rgba, 64, x, y);
+            const uint8_t* was = At(before, 64, x, y);
+            if (rowReached && x >= 16 && x < 24) {
+                EXPECT_NEAR(now[0], 100 + 200 * (1 - 128 / 255.0), 1.0) << x << "," << y;
+                EXPECT_EQ(now[3], 255);
+            } else {
+                EXPECT_TRUE(std::equal(now, now + 4, was)) << x << "," << y;
+            }
+        }
+    }
+}
+
 // A part across the tile's edge draws its inside part as a larger tile would; the tile
 // is a window on the same picture.
 TEST_F(PartRasterizerTest, PartsAcrossTheTileEdgeDrawAsInALargerTile)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "render/Overlays.h"
 #include "render/PartDrawing.h"
 #include "render/RenderFrame.h"
+#include "render/TargetRaster.h"
 #include "drawing/gfxFont.h"
 #include "drawing/gfxSprite.h"
 #include "tests/kit/FakeEngine.h"
@@ -619,4 +621,114 @@ TEST_F(RenderFrameTest, WithoutPicturesTheWindowSaysWhereToPutThem)
     RenderFrame();
     // Each byte is one glyph of the test font, drawn three times for its shadow.
     EXPECT_EQ(GlyphsOnScreen(), 3 * std::string("No pictures yet").size());
+}
+
+// A frame in which nothing changes asks the engine to keep the screen, due when the part
+// count's overlay ends, and draws nothing on it. Whatever changes what the screen shows,
+// and input that acts over the frames to come, draws it again; so does an engine that
+// cannot keep it.
+TEST_F(RenderFrameTest, AFrameThatChangesNothingKeepsTheScreen)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"the mouse moved", [this] { fake.mouseX = 300; }, false},
+        {"a key held", [this] { fake.keys = {KEY_A}; }, true},
+        {"the wheel turned", [this] { fake.wheel = 1; }, true},
+        {"a notice", [] { ShowNotice("Saved"); }, true},
+        {"the picture to be drawn again", [] { renderCursor = 0; }, true},
+        {"the part count's overlay over", [] { frameTime = 97.5; }, true},
+        {"an engine that cannot keep the screen", [this] { fake.keepsScreen = false; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetRenderFrame();
+        fake.keepsScreen = true;
+        fake.keepRequests.clear();
+        renderCursor = 0;
+        FillNext(3);
+        // The first frame draws the parts with I held: the part count shows until 97.5.
+        frameTime = 10;
+        fake.keys = {KEY_I};
+        RenderFrame();
+        fake.keys.clear();
+        EXPECT_TRUE(fake.keepRequests.empty());
+        const size_t shown = fake.copies.size();
+        RenderFrame();
+        ASSERT_EQ(fake.keepRequests.size(), 1u);
+        EXPECT_NEAR(fake.keepRequests[0], 87.5 * framePeriod, 1e-4) << "due when the part count ends";
+        EXPECT_EQ(fake.copies.size(), shown) << "a kept screen is not drawn";
+        c.change();
+        RenderFrame();
+        EXPECT_EQ(fake.copies.size() > shown, c.drawn);
+        fake.wheel = 0;
+        fake.mouseX = 0;
+        ClearNotice();
+    }
+}
+
+// On a software GL the parts are drawn on the processor: none goes to the engine, the
+// rows they reach go up into the target, and a frame with nothing to draw uploads none.
+TEST_F(RenderFrameTest, OnASoftwareRendererThePartsAreDrawnOnTheProcessorAndTheirRowsUploaded)
+{
+    fake.renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    ChoosePartDrawing(nullptr);
+    ASSERT_NE(targetRaster, nullptr);
+    // Picture 0 is 16 x 16 plain white, hot spot at its corner: parts at x 0..2, y 0
+    // with the origin at (100, 200) cover rows 200..215.
+    registry->originX = 100;
+    registry->originY = 200;
+    FillNext(3);
+    RenderFrame();
+    EXPECT_EQ(renderCursor, 3);
+    EXPECT_EQ(PartsDrawn(), 0u);
+    ASSERT_EQ(fake.rowWrites.size(), 1u);
+    const FakeEngine::RowWrite& rows = fake.rowWrites[0];
+    EXPECT_EQ(rows.target, renderTarget);
+    EXPECT_EQ(rows.firstRow, 200);
+    EXPECT_EQ(rows.rowCount, 16);
+    // Column 110 of the first row: the last part's colour (2, 4, 6), opaque.
+    const uint8_t* pixel = rows.rgba.data() + 110 * 4;
+    EXPECT_EQ(pixel[0], 2);
+    EXPECT_EQ(pixel[1], 4);
+    EXPECT_EQ(pixel[2], 6);
+    EXPECT_EQ(pixel[3], 255);
+    EXPECT_EQ(targetRaster->Pixels()[(200 * 960 + 110) * 4 + 1], 4);
+
+    RenderFrame();
+    EXPECT_EQ(fake.rowWrites.size(), 1u) << "nothing drawn, nothing uploaded";
+
+    // Drawn again from the first part: the target and the raster are cleared first.
+    renderCursor = 0;
+    const size_t clears = TargetClears();
+    RenderFrame();
+    EXPECT_EQ(TargetClears(), clears + 1);
+    ASSERT_EQ(fake.rowWrites.size(), 2u);
+    EXPECT_EQ(fake.rowWrites[1].rgba, rows.rgba);
+}
+
+TEST(TargetRasterTest, TheProcessorDrawsWhereTheRendererIsSoftwareOrWhereItIsForced)
+{
+    struct Case {
+        const char* renderer;
+        const char* forced;
+        bool chosen;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", nullptr, true},
+        {"softpipe", nullptr, true},
+        {"Mesa DRI swrast", nullptr, true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", nullptr, false},
+        {"", nullptr, false},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "gl", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "cpu", true},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "something else", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TargetRaster::Chosen(c.renderer, c.forced), c.chosen)
+            << c.renderer << " / " << (c.forced ? c.forced : "");
 }
