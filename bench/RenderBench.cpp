@@ -110,9 +110,11 @@ void DrawWithoutRasterisation(const char* name)
 }
 
 // Draws all of NEXT from its first part, frame by frame as the program does; the
-// longest frame's render handler goes to *longestMs.
-void DrawAll(int* frames, double* seconds, double* longestMs)
+// longest frame's render handler goes to *longestMs, the CPU time of all threads to
+// *cpuSeconds (on a busy machine a steadier measure than the time it takes).
+void DrawAll(int* frames, double* seconds, double* longestMs, double* cpuSeconds)
 {
+    const double cpuStart = ProcessSeconds();
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
     renderCursor = 0;
@@ -128,6 +130,7 @@ void DrawAll(int* frames, double* seconds, double* longestMs)
     // Reading back waits for the drawing to finish.
     engine->Target_ReadPixels(renderTarget, &pixels, &w, &h);
     *seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    *cpuSeconds = ProcessSeconds() - cpuStart;
 }
 
 Clock::time_point lastFrame;
@@ -224,11 +227,11 @@ int main()
         GrowTo(parts);
         PictureRenderer::FitView(960, 960);
         int frames = 0;
-        double seconds = 0, longestMs = 0;
-        DrawAll(&frames, &seconds, &longestMs);
-        std::printf("draw %8d parts: %6.3f s in %4d frames (longest render %.1f ms), %8.0f parts/s (part scale %.3f, "
-                    "zoom %.3f)\n",
-                    parts, seconds, frames, longestMs, parts / seconds, document.partScale, document.zoom);
+        double seconds = 0, longestMs = 0, cpuSeconds = 0;
+        DrawAll(&frames, &seconds, &longestMs, &cpuSeconds);
+        std::printf("draw %8d parts: %6.3f s in %4d frames (longest render %.1f ms; %.3f s of CPU time in all "
+                    "threads), %8.0f parts/s (part scale %.3f, zoom %.3f)\n",
+                    parts, seconds, frames, longestMs, cpuSeconds, parts / seconds, document.partScale, document.zoom);
         if (parts < (1 << 24) && !targetRaster)
             DrawWithoutRasterisation(parts == (1 << 16) ? "draw 2^16 parts" : "draw 2^20 parts");
     }
