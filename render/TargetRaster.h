@@ -36,8 +36,8 @@ public:
     // Parts with picture number `index` draw the texels of `texture`, read from the
     // engine (again only when the texture, hot spot or blend changed); texture 0 is
     // plain white, width x height. A texture the engine cannot read draws nothing.
-    void UsePicture(Engine& engine, int32_t index, HTEXTURE texture, float width, float height, float hotX,
-                    float hotY, bool additive);
+    void UsePicture(Engine& engine, int32_t index, HTEXTURE texture, float width, float height, float hotX, float hotY,
+                    bool additive);
 
     // Every pixel transparent black, as Gfx_Clear(0) leaves the target.
     void Clear();
