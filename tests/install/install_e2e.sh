@@ -92,15 +92,21 @@ check "question answered" answer_box "Vornaly" Escape
 window=$(wait_window "Vornaly - vornaly.art" 15)
 check "window opens" test -n "$window"
 shot=$shots/installed.png
-# A composition can start small and faint: give it up to ten seconds to light up 1 % of
-# the window.
+# A composition can start small and faint, and a random one can be a thin line (two
+# half-turns): give each of three compositions (N between them) up to seven seconds to
+# light up 1 % of the window.
 lit_enough() {
     local lit
-    for _ in $(seq 1 10); do
+    for second in $(seq 1 21); do
         sleep 1
         screenshot "$window" "$shot" || return 1
         lit=$(convert "$shot" -colorspace Gray -threshold 6% -format "%[fx:mean]" info:)
         awk -v l="$lit" 'BEGIN { exit !(l > 0.01) }' && break
+        if [ $((second % 7)) = 0 ]; then
+            # Without a window manager the keyboard follows the pointer.
+            xdotool mousemove --window "$window" 100 100
+            xdotool key n
+        fi
     done
     echo "lit fraction: $lit"
     awk -v l="$lit" 'BEGIN { exit !(l > 0.01) }'
