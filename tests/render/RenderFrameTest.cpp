@@ -687,7 +687,8 @@ TEST_F(RenderFrameTest, OnASoftwareRendererThePartsAreDrawnOnTheProcessorAndThei
     EXPECT_EQ(renderCursor, 3);
     EXPECT_EQ(PartsDrawn(), 0u);
     ASSERT_EQ(fake.rowWrites.size(), 1u);
-    const FakeEngine::RowWrite& rows = fake.rowWrites[0];
+    // A copy: the list of writes grows below.
+    const FakeEngine::RowWrite rows = fake.rowWrites[0];
     EXPECT_EQ(rows.target, renderTarget);
     EXPECT_EQ(rows.firstRow, 200);
     EXPECT_EQ(rows.rowCount, 16);
