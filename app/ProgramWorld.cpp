@@ -8,6 +8,7 @@
 #include "render/Notice.h"
 #include "render/Overlays.h"
 #include "render/RenderFrame.h"
+#include "render/TonePass.h"
 #include "drawing/gfxFont.h"
 #include "drawing/gfxSprite.h"
 #include "support/GlobalReset.h"
@@ -16,7 +17,7 @@ namespace {
 
 // The globals of the loaded pictures and of the renderer that no library's own reset
 // puts back.
-const GlobalReset programGlobals(loadedPictures, shownCode, dragAnchorX, dragAnchorY, noPicturesText);
+const GlobalReset programGlobals(loadedPictures, shownCode, dragAnchorX, dragAnchorY, noPicturesText, tonePass);
 
 } // namespace
 
@@ -31,6 +32,8 @@ void ResetProgram()
     registry = nullptr;
     if (engine && renderTarget)
         engine->Target_Free(renderTarget);
+    if (engine && toneTarget)
+        engine->Target_Free(toneTarget);
 
     ResetFractalGlobals();
     programGlobals();

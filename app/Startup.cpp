@@ -38,6 +38,8 @@ Keys and mouse in the window:
   S                   save the picture as PNG into $XDG_PICTURES_DIR/Vornaly (else ~/Pictures/Vornaly)
   Backspace or Left   back to the picture before (the last 100 compositions and colourings)
   Right               forward again
+  T                   tone mode on or off: dense light keeps its structure instead of turning white
+  Ctrl+B, Shift+B     in tone mode: brighter, darker
   X                   exit
   left button held    title and key help
   wheel               zoom

@@ -16,6 +16,7 @@
 #include "fractal/WindowRequest.h"
 #include "render/Notice.h"
 #include "render/Overlays.h"
+#include "render/TonePass.h"
 
 CodeHistory codeHistory;
 
@@ -136,11 +137,12 @@ void AskToSave()
     renderCursor = 0;
 }
 
-// Every part of the generation is in the render target, drawn with the view of now.
+// Every part of the generation is in the render target, drawn with the view of now (in
+// tone mode: shown there through the curve).
 bool PictureComplete()
 {
     return document.generationsDone >= document.generationsBegun && renderCursor >= SelectBuffer(NEXT)->count &&
-           !dragging && !frameInput.Held(KEY_RBUTTON);
+           !dragging && !frameInput.Held(KEY_RBUTTON) && ToneShown();
 }
 
 void GoOnSaving()

@@ -2,7 +2,8 @@
 // per second drawn into the 960 x 960 target for real compositions of 2^16 and 2^20
 // parts at the part size auto mode gives, and the longest frame (frame handler, render
 // handler and present) while a 2^20-part generation grows and draws, and again after
-// new colours restart the growth from the first generation. Beside each composition,
+// new colours restart the growth from the first generation, both also in tone mode.
+// Beside each composition,
 // the cost of a part with rasterisation off; last, the peak memory with 2^24 parts.
 // Run from the run folder (it needs pix/ and the packs): build/run.
 
@@ -24,6 +25,7 @@
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
+#include "fractal/ToneMode.h"
 #include "engine/sdl/SdlEngine.h"
 #include "registry/KIVO.h"
 #include "render/PartDrawing.h"
@@ -255,6 +257,24 @@ int main()
     frameTime = 100;
     nextKeyTime = 0;
     RunLoop("new colours, regrown to 2^20 parts");
+
+    // Both again in tone mode: the parts add up in the float target, whose block levels
+    // are read and which the tone pass shows after every frame that drew parts.
+    toneMode.on = true;
+    GrowTo(1 << 19);
+    PictureRenderer::FitView(960, 960);
+    renderCursor = SelectBuffer(NEXT)->count;
+    document.autoLimit = 1 << 20;
+    frameTime = 100;
+    nextKeyTime = 0;
+    RunLoop("tone mode: grow and draw 2^20 parts in the frame loop");
+    ResetScene();
+    document.Generate(GEN_PALETTE);
+    document.autoMode = 0;
+    frameTime = 100;
+    nextKeyTime = 0;
+    RunLoop("tone mode: new colours, regrown to 2^20 parts");
+    toneMode.on = false;
 
     // The largest generation the program grows, shown: its memory is what the window
     // holds at its fullest (drawing it all takes a minute on a software renderer, and

@@ -44,8 +44,9 @@ const char* ComposeOptions::Usage()
     return "usage: vornaly-render [--seeds T,M,P] [--seed N] [--picture-count N] [--generations G]\n"
            "                      [--code CODE] [--json FILE|-] [--parts] [--out FILE.png] [--size WxH]\n"
            "                      [--animate FILE.webp] [--frames DIR] [--renderer cpu|gl]\n"
+           "                      [--tone]\n"
            "       vornaly-render --count N --out DIR [--shard I/K] [--seed N] [--generations G]\n"
-           "                      [--size WxH] [--renderer cpu|gl]\n"
+           "                      [--size WxH] [--renderer cpu|gl] [--tone]\n"
            "Composes a Vornaly picture without a window: prints its figures as JSON, or draws it.\n"
            "\n"
            "  --seeds T,M,P         the composition's three stream seeds, each 1..2147483647\n"
@@ -62,6 +63,7 @@ const char* ComposeOptions::Usage()
            "  --count N             make and draw N random compositions, 1..10000, into --out DIR\n"
            "  --shard I/K           with --count: make only the I-th of K parts of the batch (I 1..K)\n"
            "  --renderer cpu|gl     draw on the processor (default) or through the window's GL renderer\n"
+           "  --tone                tone mode: light adds up without bound, shown through a tone curve\n"
            "  -h, --help            print this help and exit\n"
            "  --version             print the version and exit\n";
 }
@@ -77,6 +79,10 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
         std::string option = argv[i];
         if (option == "--parts") {
             writeParts = true;
+            continue;
+        }
+        if (option == "--tone") {
+            tone = true;
             continue;
         }
         if (option == "--help" || option == "-h") {

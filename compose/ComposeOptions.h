@@ -51,6 +51,8 @@ public:
     bool writeParts = false;
     // Draws through the engine's GL renderer, as the window does, instead of on the processor.
     bool glRenderer = false;
+    // Tone mode: the code of what is drawn has it (a code given keeps its brightness).
+    bool tone = false;
     // --help (-h) and --version: answered on standard output, nothing is composed.
     bool showHelp = false;
     bool showVersion = false;

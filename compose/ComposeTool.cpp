@@ -167,6 +167,8 @@ bool Draw(const ComposeOptions& options, int32_t composedPictures, std::optional
         if (!code)
             return false;
     }
+    if (options.tone)
+        code->tone = true;
     // The picture is drawn as the window shows a code, from the pictures loaded here.
     std::string note = ShowForDrawing(*code, options.haveCode ? -1 : composedPictures);
     if (!note.empty()) {
@@ -314,6 +316,8 @@ int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
 
             PictureRenderer::FitView(options.width, options.height);
             std::optional<CompositionCode> code = CompositionCode::Capture(loadedPictures, error);
+            if (code && options.tone)
+                code->tone = true;
             const std::string text = code ? code->Text() : "";
             // One line on standard error, naming the picture.
             auto report = [&bar, i, count, &text](const std::string& what) {

@@ -11,8 +11,10 @@
 #include "fractal/PartScale.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
+#include "fractal/ToneMode.h"
 #include "fractal/ViewControl.h"
 #include "engine/pixel/PixelEngine.h"
+#include "engine/ToneCurve.h"
 #include "registry/KIVO.h"
 #include "render/PartDrawing.h"
 #include "raster/PartRasterizer.h"
@@ -182,10 +184,33 @@ bool PictureRenderer::DrawOnProcessor(int width, int height, const RowSink& sink
     scene.originY = registry->originY;
     scene.partScale = static_cast<float>(document.partScale);
     std::vector<uint8_t> tile;
+    std::vector<float> light;
+    // In tone mode every tile takes its curve from one preview of the whole picture.
+    gfxTone tone;
+    if (toneMode.on) {
+        const int shrink = ToneCurve::PreviewShrink(width, height);
+        const int previewWidth = (width + shrink - 1) / shrink, previewHeight = (height + shrink - 1) / shrink;
+        rasterizer->DrawLight(light, scene, previewWidth, previewHeight, zoom / static_cast<float>(shrink),
+                              static_cast<float>(shiftX / shrink), static_cast<float>(shiftY / shrink));
+        const std::vector<float> levels = ToneCurve::BlockLevels(light.data(), previewWidth, previewHeight,
+                                                                 ToneCurve::PreviewBlock(previewWidth, previewHeight));
+        tone = ToneCurve::Choose(levels.data(), levels.size(), toneMode.brightness);
+    }
     auto drawTile = [&](const PictureTiler::Tile& t, const uint8_t*& pixels, size_t& stride, std::string&) {
         auto tileProgress = [&progress, &t](double done) { progress(t.Share(done)); };
-        rasterizer->Draw(tile, scene, t.columns, t.rows, t.zoom, t.shiftX, t.shiftY,
-                         progress ? PartRasterizer::Progress(tileProgress) : PartRasterizer::Progress());
+        const PartRasterizer::Progress told =
+            progress ? PartRasterizer::Progress(tileProgress) : PartRasterizer::Progress();
+        if (toneMode.on) {
+            rasterizer->DrawLight(light, scene, t.columns, t.rows, t.zoom, t.shiftX, t.shiftY, told);
+            const size_t count = light.size() / 3;
+            tile.resize(count * 4);
+            for (size_t i = 0; i < count; ++i) {
+                ToneCurve::Apply(tone, light.data() + i * 3, tile.data() + i * 4);
+                tile[i * 4 + 3] = 255;
+            }
+        } else {
+            rasterizer->Draw(tile, scene, t.columns, t.rows, t.zoom, t.shiftX, t.shiftY, told);
+        }
         pixels = tile.data();
         stride = static_cast<size_t>(t.columns) * 4;
         return true;
@@ -246,31 +271,69 @@ bool PictureRenderer::DrawWithGl(int width, int height, const RowSink& sink, std
     const PictureTiler tiler(width, height, tileSide, tileSide, zoom, shiftX, shiftY);
     const int tileWidth = tiler.TileWidth(), tileHeight = tiler.TileHeight();
     HTARGET target = engine->Target_Create(tileWidth, tileHeight, false);
-    if (!target) {
+    // In tone mode the parts add up in a float target, shown through the curve into the other.
+    HTARGET light = toneMode.on ? engine->Target_CreateFloat(tileWidth, tileHeight) : 0;
+    if (!target || (toneMode.on && !light)) {
         error = "can't create a " + std::to_string(tileWidth) + "x" + std::to_string(tileHeight) + " render target";
+        engine->Target_Free(target);
+        engine->Target_Free(light);
         return false;
     }
     std::vector<uint8_t> tile;
     const int32_t parts = SelectBuffer(NEXT)->count;
     TIX watch;
-    auto drawTile = [&](const PictureTiler::Tile& t, const uint8_t*& pixels, size_t& stride, std::string& message) {
-        if (!engine->Gfx_BeginScene(target)) {
-            message = "can't draw into the render target";
+    // Draws every part into `into`, framed by zoom and shift.
+    auto drawParts = [&](HTARGET into, float tileZoom, float tileShiftX, float tileShiftY, int w, int h,
+                         const PictureTiler::Tile* t) {
+        if (!engine->Gfx_BeginScene(into))
             return false;
-        }
-        engine->Gfx_SetTransform(0, 0, t.shiftX, t.shiftY, 0, t.zoom, t.zoom);
+        engine->Gfx_SetTransform(0, 0, tileShiftX, tileShiftY, 0, tileZoom, tileZoom);
         engine->Gfx_Clear(0);
-        engine->Gfx_SetClipping(0, 0, tileWidth, tileHeight);
+        engine->Gfx_SetClipping(0, 0, w, h);
         // Only the parts: no overlays and no window scene.
         // A budget at a time, as the window draws, to report between budgets.
         renderCursor = 0;
         do {
             watch.Run(true);
-            DrawParts(&watch, t.zoom);
-            if (progress)
-                progress(t.Share(parts ? static_cast<double>(renderCursor) / parts : 1.0));
+            DrawParts(&watch, tileZoom);
+            if (progress && t)
+                progress(t->Share(parts ? static_cast<double>(renderCursor) / parts : 1.0));
         } while (renderCursor < parts);
         engine->Gfx_EndScene();
+        return true;
+    };
+    // In tone mode every tile takes its curve from one preview of the whole picture.
+    gfxTone tone;
+    if (toneMode.on) {
+        const int shrink = ToneCurve::PreviewShrink(width, height);
+        const int previewWidth = (width + shrink - 1) / shrink, previewHeight = (height + shrink - 1) / shrink;
+        // The preview lies in the target's top-left corner; the blocks past it are unlit.
+        std::vector<float> levels;
+        int w = 0, h = 0;
+        if (!drawParts(light, zoom / static_cast<float>(shrink), static_cast<float>(shiftX / shrink),
+                       static_cast<float>(shiftY / shrink), previewWidth, previewHeight, nullptr) ||
+            !engine->Target_ReadLevels(light, ToneCurve::PreviewBlock(previewWidth, previewHeight), &levels, &w, &h)) {
+            error = "can't draw the preview of the picture";
+            engine->Target_Free(target);
+            engine->Target_Free(light);
+            return false;
+        }
+        tone = ToneCurve::Choose(levels.data(), levels.size(), toneMode.brightness);
+    }
+    auto drawTile = [&](const PictureTiler::Tile& t, const uint8_t*& pixels, size_t& stride, std::string& message) {
+        if (!drawParts(toneMode.on ? light : target, t.zoom, t.shiftX, t.shiftY, tileWidth, tileHeight, &t)) {
+            message = "can't draw into the render target";
+            return false;
+        }
+        if (toneMode.on) {
+            if (!engine->Gfx_BeginScene(target)) {
+                message = "can't draw into the render target";
+                return false;
+            }
+            engine->Gfx_Clear(0);
+            engine->Gfx_RenderTone(light, &tone);
+            engine->Gfx_EndScene();
+        }
         int w = 0, h = 0;
         if (!engine->Target_ReadPixels(target, &tile, &w, &h) || w != tileWidth || h != tileHeight) {
             message = "can't read the picture back";
@@ -284,5 +347,6 @@ bool PictureRenderer::DrawWithGl(int width, int height, const RowSink& sink, std
     };
     const bool drawn = tiler.Draw(drawTile, sink, error);
     engine->Target_Free(target);
+    engine->Target_Free(light);
     return drawn;
 }

@@ -22,6 +22,7 @@ constexpr int KEY_LBUTTON = 1;
 constexpr int KEY_RBUTTON = 2;
 constexpr int KEY_BACKSPACE = 8;
 constexpr int KEY_TAB = 9;
+constexpr int KEY_SHIFT = 16;
 constexpr int KEY_CTRL = 17;
 constexpr int KEY_SPACE = 32;
 constexpr int KEY_LEFT = 37;
@@ -32,6 +33,7 @@ constexpr int KEY_C = 67;
 constexpr int KEY_I = 73;
 constexpr int KEY_N = 78;
 constexpr int KEY_S = 83;
+constexpr int KEY_T = 84;
 constexpr int KEY_V = 86;
 constexpr int KEY_X = 88;
 
@@ -87,6 +89,18 @@ struct gfxPartStyle {
     // The pictures the parts use, or more: bit p for picture p below 63. 0, or bit 63
     // set, when not known: the engine then finds them in the parts.
     uint64_t usedPictures = 0;
+};
+
+// The tone curve that shows a float target's light in 8 bits (engine/ToneCurve.h):
+// each pixel's largest channel v becomes t = log(1 + steepness s) / log(1 + steepness
+// white) with s = v * brightness (s / white when steepness is 0), times top, clamped
+// to 1, then t^(1 / gamma); the three channels are scaled by t / v alike.
+struct gfxTone {
+    float brightness = 1;
+    float white = 1;
+    float steepness = 0;
+    float gamma = 1;
+    float top = 1;
 };
 
 using gfxCallback = bool (*)();
@@ -207,6 +221,12 @@ public:
     // (x, y): no blending and no transform, only the clipping. Quads drawn before it
     // lie under it. A target copied into itself, or unknown, copies nothing.
     virtual void Gfx_CopyTarget(HTARGET target, int x, int y) = 0;
+    // Draws a float target's light through the tone curve over the scene's pixels, its
+    // top-left corner on the scene's: no blending and no transform, only the clipping;
+    // each pixel written opaque where it is lit. Quads drawn before it lie under it. A
+    // target that is not a float target, or is the scene's own, draws nothing. Drawn
+    // before it returns.
+    virtual void Gfx_RenderTone(HTARGET target, const gfxTone* tone) = 0;
     virtual void Gfx_SetClipping(int x = 0, int y = 0, int w = 0, int h = 0) = 0;
     // Later drawing of the scene is scaled by (hscale, vscale) about the top-left corner.
     virtual void Gfx_SetTransform(float x = 0, float y = 0, float dx = 0, float dy = 0, float rot = 0, float hscale = 0,
@@ -216,6 +236,9 @@ public:
     virtual std::string Gfx_GetRenderer() = 0;
 
     virtual HTARGET Target_Create(int width, int height, bool zbuffer) = 0;
+    // A target that keeps 32-bit floats a channel: blends into it are not clamped, so
+    // additive parts add up without bound. 0 where the engine has none.
+    virtual HTARGET Target_CreateFloat(int width, int height) = 0;
     virtual void Target_Free(HTARGET target) = 0;
     // A texture that shows the target upright.
     virtual HTEXTURE Target_GetTexture(HTARGET target) = 0;
@@ -226,6 +249,11 @@ public:
     // the target's own form (premultiplied by alpha), rows from the top. Rows outside the
     // target are left out. Drawn into the target after what was drawn into it before.
     virtual void Target_WriteRows(HTARGET target, int firstRow, int rowCount, const uint8_t* rgba) = 0;
+    // The levels of the target's pixels, each the largest of its r, g and b, and of
+    // them the greatest in each block of block x block pixels (those at the right and
+    // bottom edges smaller): one float per block, upright, rows from the top; *width
+    // and *height count blocks.
+    virtual bool Target_ReadLevels(HTARGET target, int block, std::vector<float>* levels, int* width, int* height) = 0;
 
     virtual HTEXTURE Texture_Load(const char* name, uint32_t size = 0, bool mipmap = false) = 0;
     virtual void Texture_Free(HTEXTURE texture) = 0;

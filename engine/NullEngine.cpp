@@ -132,6 +132,8 @@ void NullEngine::Gfx_RenderParts(const gfxPart*, int32_t, const gfxPartStyle*) {
 
 void NullEngine::Gfx_CopyTarget(HTARGET, int, int) {}
 
+void NullEngine::Gfx_RenderTone(HTARGET, const gfxTone*) {}
+
 void NullEngine::Gfx_SetClipping(int, int, int, int) {}
 
 void NullEngine::Gfx_SetTransform(float, float, float, float, float, float, float) {}
@@ -142,6 +144,11 @@ std::string NullEngine::Gfx_GetRenderer()
 }
 
 HTARGET NullEngine::Target_Create(int, int, bool)
+{
+    return 0;
+}
+
+HTARGET NullEngine::Target_CreateFloat(int, int)
 {
     return 0;
 }
@@ -159,6 +166,11 @@ bool NullEngine::Target_ReadPixels(HTARGET, std::vector<uint8_t>*, int*, int*)
 }
 
 void NullEngine::Target_WriteRows(HTARGET, int, int, const uint8_t*) {}
+
+bool NullEngine::Target_ReadLevels(HTARGET, int, std::vector<float>*, int*, int*)
+{
+    return false;
+}
 
 HTEXTURE NullEngine::Texture_Load(const char*, uint32_t, bool)
 {

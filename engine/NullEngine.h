@@ -54,15 +54,18 @@ public:
     void Gfx_RenderQuad(const gfxQuad* quad) override;
     void Gfx_RenderParts(const gfxPart* parts, int32_t count, const gfxPartStyle* style) override;
     void Gfx_CopyTarget(HTARGET target, int x, int y) override;
+    void Gfx_RenderTone(HTARGET target, const gfxTone* tone) override;
     void Gfx_SetClipping(int x, int y, int w, int h) override;
     void Gfx_SetTransform(float x, float y, float dx, float dy, float rot, float hscale, float vscale) override;
     std::string Gfx_GetRenderer() override;
 
     HTARGET Target_Create(int width, int height, bool zbuffer) override;
+    HTARGET Target_CreateFloat(int width, int height) override;
     void Target_Free(HTARGET target) override;
     HTEXTURE Target_GetTexture(HTARGET target) override;
     bool Target_ReadPixels(HTARGET target, std::vector<uint8_t>* rgba, int* width, int* height) override;
     void Target_WriteRows(HTARGET target, int firstRow, int rowCount, const uint8_t* rgba) override;
+    bool Target_ReadLevels(HTARGET target, int block, std::vector<float>* levels, int* width, int* height) override;
 
     HTEXTURE Texture_Load(const char* name, uint32_t size, bool mipmap) override;
     void Texture_Free(HTEXTURE texture) override;

@@ -10,21 +10,37 @@
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
+#include "fractal/ToneMode.h"
 #include "fractal/ViewControl.h"
+#include "engine/ToneCurve.h"
 
 namespace {
 
 constexpr std::string_view digits = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
-// "VN" and the version.
+// "VN" and the version: 1 without tone mode, 2 with it.
 constexpr std::string_view head = "VN1";
-constexpr int groupCount = 11;
+constexpr std::string_view toneHead = "VN2";
 constexpr int groupLength = 7;
+// The groups of each version.
+constexpr int groupCount = 11;
+constexpr int toneGroupCount = 12;
 // Payload characters, then the check character.
-constexpr int payloadLength = groupCount * groupLength - 1;
-// Seeds, picture count and hash, generation, four doubles, shift, auto mode, padding.
-static_assert(payloadLength * 5 == 3 * 20 + 16 + 32 + 5 + 4 * 64 + 8 + 1 + 2);
+constexpr int PayloadLength(int groups)
+{
+    return groups * groupLength - 1;
+}
+// Seeds, picture count and hash, generation, four doubles, shift, auto mode.
+constexpr int fieldBits = 3 * 20 + 16 + 32 + 5 + 4 * 64 + 8 + 1;
+// Then padding; version 2 has the brightness (8 bits) before it.
+constexpr int brightnessBits = 8;
+constexpr int paddingBits = PayloadLength(groupCount) * 5 - fieldBits;
+constexpr int tonePaddingBits = PayloadLength(toneGroupCount) * 5 - fieldBits - brightnessBits;
+static_assert(paddingBits == 2 && tonePaddingBits == 29);
 // The head and, before each group, a '-'.
-constexpr size_t textLength = head.size() + groupCount * (1 + groupLength);
+constexpr size_t TextLength(int groups)
+{
+    return head.size() + static_cast<size_t>(groups) * (1 + groupLength);
+}
 
 // The value of a base-32 digit (either case), or -1.
 int DigitValue(char c)
@@ -123,9 +139,14 @@ std::string CompositionCode::Text() const
         bits.Put(std::bit_cast<uint64_t>(v), 64);
     bits.Put(static_cast<uint32_t>(paletteShift), 8);
     bits.Put(autoMode ? 1 : 0, 1);
-    bits.Put(0, 2);
+    if (tone) {
+        bits.Put(static_cast<uint8_t>(static_cast<int8_t>(brightness)), brightnessBits);
+        bits.Put(0, tonePaddingBits);
+    } else {
+        bits.Put(0, paddingBits);
+    }
 
-    std::string text(head);
+    std::string text(tone ? toneHead : head);
     CheckSum check;
     for (char c : text)
         check.Add(DigitValue(c));
@@ -167,10 +188,12 @@ std::optional<CompositionCode> CompositionCode::Read(std::string_view given, std
         error = "This is not a Vornaly code";
         return std::nullopt;
     }
-    if (text[2] != head[2]) {
+    if (text[2] != head[2] && text[2] != toneHead[2]) {
         error = DigitValue(text[2]) < 0 ? "This is not a Vornaly code" : std::string("Unknown code version ") + text[2];
         return std::nullopt;
     }
+    const bool toned = text[2] == toneHead[2];
+    const size_t textLength = TextLength(toned ? toneGroupCount : groupCount);
     if (text.size() != textLength) {
         error = text.size() < textLength ? "The code is incomplete" : "The code is too long";
         return std::nullopt;
@@ -209,7 +232,10 @@ std::optional<CompositionCode> CompositionCode::Read(std::string_view given, std
         *v = std::bit_cast<double>(bits.Take(64));
     code.paletteShift = static_cast<int32_t>(bits.Take(8));
     code.autoMode = bits.Take(1) != 0;
-    const bool padded = bits.Take(2) == 0;
+    code.tone = toned;
+    if (toned)
+        code.brightness = static_cast<int8_t>(static_cast<uint8_t>(bits.Take(brightnessBits)));
+    const bool padded = bits.Take(toned ? tonePaddingBits : paddingBits) == 0;
 
     for (int32_t seed : {code.seeds.transform, code.seeds.mutation, code.seeds.palette}) {
         if (seed < 1 || seed > CompositionCode::seedLimit) {
@@ -244,6 +270,11 @@ std::optional<CompositionCode> CompositionCode::Read(std::string_view given, std
             return std::nullopt;
         }
     }
+    if (code.brightness < -ToneCurve::maxSteps || code.brightness > ToneCurve::maxSteps) {
+        error = "The code has a brightness of " + std::to_string(code.brightness) + ", outside " +
+                std::to_string(-ToneCurve::maxSteps) + " to " + std::to_string(ToneCurve::maxSteps);
+        return std::nullopt;
+    }
     if (!padded) {
         error = "The code is not one that Vornaly writes";
         return std::nullopt;
@@ -268,6 +299,8 @@ std::optional<CompositionCode> CompositionCode::Capture(const PictureSetFingerpr
     code.partScale = doc.partScale;
     code.paletteShift = doc.paletteShift;
     code.autoMode = doc.autoMode != 0;
+    code.tone = toneMode.on;
+    code.brightness = toneMode.on ? toneMode.brightness : 0;
     return code;
 }
 
@@ -287,6 +320,10 @@ std::string CompositionCode::Show(const PictureSetFingerprint& loaded) const
     doc.partScale = partScale;
     doc.paletteShift = paletteShift;
     doc.autoMode = autoMode ? 1 : 0;
+    // A code without tone mode leaves the brightness to the window.
+    toneMode.on = tone;
+    if (tone)
+        toneMode.brightness = brightness;
     renderCursor = 0;
 
     std::string note;

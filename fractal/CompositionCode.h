@@ -20,6 +20,10 @@
 // bits. The last character is a check over every character before it: a weighted sum
 // in GF(32), which no single changed character and no swap of two different
 // neighbours leaves intact.
+//
+// A picture in tone mode has the code "VN2" and twelve groups (99 characters): the
+// same fields, then the brightness (8 bits, two's complement, in thirds of a stop)
+// and 29 zero bits. A picture without tone mode keeps its "VN1" code.
 class CompositionCode {
 public:
     // The keyword of the PNG text chunk that carries the code of a saved picture.
@@ -43,6 +47,9 @@ public:
     // 0..255.
     int32_t paletteShift = 0;
     bool autoMode = true;
+    // Tone mode, and its brightness (-ToneCurve::maxSteps..maxSteps; 0 without tone).
+    bool tone = false;
+    int32_t brightness = 0;
 
     // The code of what the document shows; empty with `error` set when the document
     // shows no composition. The picture set is the one loaded now. A generation under

@@ -5,6 +5,7 @@
 #include "fractal/RandomStreams.h"
 #include "fractal/SPRITE.h"
 #include "fractal/SoundCue.h"
+#include "fractal/ToneMode.h"
 #include "fractal/WindowRequest.h"
 #include "fractal/ViewControl.h"
 #include "support/GlobalReset.h"
@@ -14,7 +15,7 @@ namespace {
 const GlobalReset fractalGlobals(transformStream, mutationStream, paletteStream, lastStreamSeeds, document,
                                  bufferSelector, stepCursor, renderCursor, partAllocationLimit, soundChannel,
                                  lastSounds, frameInput, soundCues, windowRequests, frameTime, nextKeyTime, infoUntil,
-                                 stepTimer, dragging, lastMouseX, lastMouseY);
+                                 stepTimer, dragging, lastMouseX, lastMouseY, toneMode);
 
 } // namespace
 

@@ -1,13 +1,17 @@
 #include "fractal/FrameHandler.h"
 
+#include <algorithm>
+
 #include "state/App.h"
 #include "fractal/BeginGeneration.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "fractal/SoundCue.h"
+#include "fractal/ToneMode.h"
 #include "fractal/ViewControl.h"
 #include "fractal/WindowRequest.h"
+#include "engine/ToneCurve.h"
 #include "support/TIX.h"
 
 FrameInput frameInput;
@@ -43,6 +47,10 @@ bool RunKeyCommands()
         renderCursor = 0;
         int32_t step = frameInput.Held(KEY_CTRL) ? -1 : 1;
         document.paletteShift = (document.paletteShift + step + 256) % 256;
+    } else if (toneMode.on && (frameInput.Held(KEY_CTRL) || frameInput.Held(KEY_SHIFT)) && KeyCommand(KEY_B)) {
+        // Brighter with Ctrl, darker with Shift; only the tone pass changes.
+        const int32_t step = frameInput.Held(KEY_CTRL) ? 1 : -1;
+        toneMode.brightness = std::clamp(toneMode.brightness + step, -ToneCurve::maxSteps, ToneCurve::maxSteps);
     } else if (KeyCommand(KEY_B)) {
         ResetScene();
         document.Generate(GEN_PALETTE);
@@ -52,6 +60,9 @@ bool RunKeyCommands()
         windowRequests.push_back(WindowRequest::CopyCode);
     } else if (CtrlKeyCommand(KEY_V)) {
         windowRequests.push_back(WindowRequest::PasteCode);
+    } else if (KeyCommand(KEY_T)) {
+        toneMode.on = !toneMode.on;
+        renderCursor = 0;
     } else if (KeyCommand(KEY_S)) {
         windowRequests.push_back(WindowRequest::SavePicture);
     } else if (KeyCommand(KEY_BACKSPACE) || KeyCommand(KEY_LEFT)) {

@@ -27,22 +27,37 @@ inline void Store(float* p, Float4 v)
 // adds) to the pixel's composition min(M, C + A d): M = min(M, C + A), C += A c,
 // A *= 1 - a. True when the pixel becomes finished (then A is set to 0, which keeps
 // its result): A below finishedBelow, or every C at least its M.
-inline bool Prepend(float* pixel, Float4 colour, float finishedBelow)
+// Unbounded, nothing is clamped: M stays infinite and only A finishes a pixel.
+template <bool unbounded> inline bool Prepend(float* pixel, Float4 colour, float finishedBelow)
 {
-    const Float4 m = Load(pixel), cA = Load(pixel + 4);
+    const Float4 cA = Load(pixel + 4);
     const float a = cA[3];
-    const Float4 reach = cA + a;
-    const Float4 minimum = reach < m ? reach : m;
     const Float4 keep = {1.0f, 1.0f, 1.0f, 1.0f - colour[3]};
     const Float4 rgb = {colour[0], colour[1], colour[2], 0.0f};
     Float4 next = cA * keep + rgb * a;
-    const bool finished =
-        next[3] < finishedBelow || (next[0] >= minimum[0] && next[1] >= minimum[1] && next[2] >= minimum[2]);
-    if (finished)
-        next[3] = 0.0f;
-    Store(pixel, minimum);
-    Store(pixel + 4, next);
-    return finished;
+    if constexpr (unbounded) {
+        const bool finished = next[3] < finishedBelow;
+        if (finished)
+            next[3] = 0.0f;
+        Store(pixel + 4, next);
+        return finished;
+    } else {
+        const Float4 m = Load(pixel);
+        const Float4 reach = cA + a;
+        const Float4 minimum = reach < m ? reach : m;
+        const bool finished =
+            next[3] < finishedBelow || (next[0] >= minimum[0] && next[1] >= minimum[1] && next[2] >= minimum[2]);
+        if (finished)
+            next[3] = 0.0f;
+        Store(pixel, minimum);
+        Store(pixel + 4, next);
+        return finished;
+    }
+}
+
+inline bool Prepend(bool unbounded, float* pixel, Float4 colour, float finishedBelow)
+{
+    return unbounded ? Prepend<true>(pixel, colour, finishedBelow) : Prepend<false>(pixel, colour, finishedBelow);
 }
 
 // A coordinate as a whole number, truncated, kept within a pixel or two of 0..size so
@@ -141,10 +156,26 @@ void PartRasterizer::DrawOver(uint8_t* rgba, const RasterScene& scene, int width
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    PrepareState(width, height);
     if (changedRows)
         changedRows->assign(static_cast<size_t>(height), 0);
     uint8_t* changed = changedRows ? changedRows->data() : nullptr;
+    Accumulate(scene, width, height, zoom, shiftX, shiftY, false, rgba, nullptr, changed, progress);
+}
+
+void PartRasterizer::DrawLight(std::vector<float>& rgb, const RasterScene& scene, int width, int height, float zoom,
+                               float shiftX, float shiftY, const Progress& progress)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    // Pixels no part reaches stay black.
+    rgb.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0.0f);
+    Accumulate(scene, width, height, zoom, shiftX, shiftY, true, nullptr, rgb.data(), nullptr, progress);
+}
+
+void PartRasterizer::Accumulate(const RasterScene& scene, int width, int height, float zoom, float shiftX, float shiftY,
+                                bool unbounded, uint8_t* rgba, float* light, uint8_t* changed, const Progress& progress)
+{
+    PrepareState(width, height);
     for (int i = 0; i < 256; ++i) {
         palette[i][0] = static_cast<float>(scene.palette[i].r) / 255.0f;
         palette[i][1] = static_cast<float>(scene.palette[i].g) / 255.0f;
@@ -168,6 +199,8 @@ void PartRasterizer::DrawOver(uint8_t* rgba, const RasterScene& scene, int width
                     scene.originX,
                     scene.originY,
                     scene.partScale,
+                    unbounded,
+                    unbounded ? finishedUnboundedBelow : finishedBelow,
                     used,
                     stripOwners.data(),
                     scene.parts,
@@ -177,25 +210,25 @@ void PartRasterizer::DrawOver(uint8_t* rgba, const RasterScene& scene, int width
     std::vector<int> leftOver;
     for (int t = 1; t < used; ++t) {
         try {
-            workers.emplace_back([this, &f, t, rgba, changed] {
+            workers.emplace_back([this, &f, t, rgba, light, changed] {
                 DrawStrips(f, t, {});
-                ApplyStrips(f, t, rgba, changed);
+                ApplyStrips(f, t, rgba, light, changed);
             });
         } catch (const std::system_error&) {
             leftOver.push_back(t);
         }
     }
     DrawStrips(f, 0, progress);
-    ApplyStrips(f, 0, rgba, changed);
+    ApplyStrips(f, 0, rgba, light, changed);
     for (int t : leftOver) {
         DrawStrips(f, t, {});
-        ApplyStrips(f, t, rgba, changed);
+        ApplyStrips(f, t, rgba, light, changed);
     }
     for (std::thread& worker : workers)
         worker.join();
 }
 
-void PartRasterizer::ApplyStrips(const Framing& f, int thread, uint8_t* rgba, uint8_t* changed)
+void PartRasterizer::ApplyStrips(const Framing& f, int thread, uint8_t* rgba, float* light, uint8_t* changed)
 {
     const size_t across = static_cast<size_t>(f.wordsAcross);
     for (int row = 0; row < f.height; ++row) {
@@ -216,15 +249,21 @@ void PartRasterizer::ApplyStrips(const Framing& f, int thread, uint8_t* rgba, ui
                                      static_cast<size_t>(__builtin_ctzll(bits));
                 bits &= bits - 1;
                 float* pixel = f.pixels + index * 8;
-                uint8_t* out = rgba + index * 4;
-                // The composition applied to the pixel: min(M, C + A d), clamped as the
-                // target clamps it.
-                for (size_t c = 0; c < 3; ++c) {
-                    const float d = static_cast<float>(out[c]) * (1.0f / 255.0f);
-                    out[c] =
-                        static_cast<uint8_t>(std::min({pixel[c], pixel[4 + c] + pixel[7] * d, 1.0f}) * 255.0f + 0.5f);
+                if (light) {
+                    // The light over black: C, unclamped.
+                    for (size_t c = 0; c < 3; ++c)
+                        light[index * 3 + c] = pixel[4 + c];
+                } else {
+                    uint8_t* out = rgba + index * 4;
+                    // The composition applied to the pixel: min(M, C + A d), clamped as
+                    // the target clamps it.
+                    for (size_t c = 0; c < 3; ++c) {
+                        const float d = static_cast<float>(out[c]) * (1.0f / 255.0f);
+                        out[c] = static_cast<uint8_t>(std::min({pixel[c], pixel[4 + c] + pixel[7] * d, 1.0f}) * 255.0f +
+                                                      0.5f);
+                    }
+                    out[3] = 255;
                 }
-                out[3] = 255;
                 pixel[0] = pixel[1] = pixel[2] = pixel[3] = HUGE_VALF;
                 pixel[4] = pixel[5] = pixel[6] = 0.0f;
                 pixel[7] = 1.0f;
@@ -333,7 +372,7 @@ void PartRasterizer::DrawStrips(const Framing& f, int thread, const Progress& pr
                 if (pixel[7] == 0.0f)
                     continue;
                 Reach(f, pixelColumn, pixelRow);
-                if (Prepend(pixel, colour * (wy * (dx ? fx : 1.0f - fx)), finishedBelow))
+                if (Prepend(f.unbounded, pixel, colour * (wy * (dx ? fx : 1.0f - fx)), f.finishedBelow))
                     Finish(f, pixelColumn, pixelRow);
             }
         }
@@ -532,7 +571,7 @@ void PartRasterizer::DrawQuad(const Framing& f, int thread, int32_t index, const
                         sampled = Float4{texel[0], texel[1], texel[2], texel[3]};
                     }
                     Reach(f, column, row);
-                    if (Prepend(line + static_cast<size_t>(column) * 8, sampled * tint4, finishedBelow))
+                    if (Prepend(f.unbounded, line + static_cast<size_t>(column) * 8, sampled * tint4, f.finishedBelow))
                         Finish(f, column, row);
                 }
             }

@@ -46,6 +46,8 @@ public:
     static constexpr int stripRows = 32;
     // A pixel whose remaining transmittance is below this is finished.
     static constexpr float finishedBelow = 1.0f / 1024;
+    // Unbounded, what lies under a pixel may be far brighter than 1: it is finished later.
+    static constexpr float finishedUnboundedBelow = 1.0f / 65536;
     // Parts the calling thread draws between two reports of progress.
     static constexpr int32_t progressParts = 1 << 16;
     // Levels of at most this many texels a side are blended into cached stamps.
@@ -81,6 +83,11 @@ public:
     // reach, not to the tile.
     void DrawOver(uint8_t* rgba, const RasterScene& scene, int width, int height, float zoom, float shiftX,
                   float shiftY, std::vector<uint8_t>* changedRows = nullptr, const Progress& progress = {});
+    // Draws as Draw does, but every blend unbounded, as into a float target: additive
+    // pictures add up without a ceiling. Hands back r, g, b floats a pixel, the light
+    // over black (premultiplied), rows from the top.
+    void DrawLight(std::vector<float>& rgb, const RasterScene& scene, int width, int height, float zoom, float shiftX,
+                   float shiftY, const Progress& progress = {});
     // Makes the blending state of a width x height tile now (some 32 bytes a pixel),
     // which the first drawing of that size would otherwise make.
     void Reserve(int width, int height) { PrepareState(std::max(width, 0), std::max(height, 0)); }
@@ -132,6 +139,9 @@ private:
         float originX;
         float originY;
         float partScale;
+        // Blends are not clamped; a pixel is finished once its transmittance is below this.
+        bool unbounded;
+        float finishedBelow;
         // Threads sharing the strips, and the thread of each strip.
         int threads;
         const uint8_t* owner;
@@ -142,9 +152,15 @@ private:
 
     // The scene's parts as thread `thread` of `threads` draws them into its strips.
     void DrawStrips(const Framing& f, int thread, const Progress& progress) const;
-    // Lays the compositions of the pixels reached in the thread's strips over rgba, marks
-    // their rows in changed (when given), and puts those pixels back to the identity.
-    static void ApplyStrips(const Framing& f, int thread, uint8_t* rgba, uint8_t* changed);
+    // Every part of the scene composed in the blending state, the compositions of the
+    // pixels reached then laid over rgba (or, given light, their light over black written
+    // into it, three floats a pixel) and those pixels put back to the identity.
+    void Accumulate(const RasterScene& scene, int width, int height, float zoom, float shiftX, float shiftY,
+                    bool unbounded, uint8_t* rgba, float* light, uint8_t* changed, const Progress& progress);
+    // Lays the compositions of the pixels reached in the thread's strips over rgba (or
+    // their light into light, when given), marks their rows in changed (when given), and
+    // puts those pixels back to the identity.
+    static void ApplyStrips(const Framing& f, int thread, uint8_t* rgba, float* light, uint8_t* changed);
     // Blending state for a width x height tile, every pixel the identity.
     void PrepareState(int width, int height);
     void DrawQuad(const Framing& f, int thread, int32_t index, const float tint[3], float x, float y, float angle,

@@ -33,6 +33,8 @@ const char* const helpText = "Vornaly - grown by its makers from a handful of sm
                              "V+CTRL - Show copied code\n"
                              "Backspace/Left - Picture before\n"
                              "Right - Picture after\n"
+                             "T - Tone mode\n"
+                             "B+CTRL/SHIFT - Brighter/darker in tone mode\n"
                              "X - Exits application\n"
                              "\n"
                              "\n"

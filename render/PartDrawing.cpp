@@ -25,7 +25,7 @@ static_assert(offsetof(PART, picture) == offsetof(gfxPart, picture) && offsetof(
                   offsetof(PART, color) == offsetof(gfxPart, color),
               "a part's fields lie where the engine reads them");
 
-void DrawParts(TIX* watch, float zoom, TargetRaster* raster)
+void DrawParts(TIX* watch, float zoom, TargetRaster* raster, double budgetMs)
 {
     PART_BUFFER* next = SelectBuffer(NEXT);
     if (renderCursor >= next->count)
@@ -96,13 +96,13 @@ void DrawParts(TIX* watch, float zoom, TargetRaster* raster)
             break;
         watch->Run(false);
         const double elapsedMs = watch->Elapsed(1);
-        if (elapsedMs > drawBudgetMs)
+        if (elapsedMs > budgetMs)
             break;
         const double msPerPart = (elapsedMs - startMs) / drawn;
         // Not even one more part fits, as far as the parts so far tell.
-        if (elapsedMs + msPerPart > drawBudgetMs)
+        if (elapsedMs + msPerPart > budgetMs)
             break;
-        const double runMs = std::min(raster ? processorChunkMs : partChunkMs, drawBudgetMs - elapsedMs);
+        const double runMs = std::min(raster ? processorChunkMs : partChunkMs, budgetMs - elapsedMs);
         const double grown = std::min(4.0 * run, static_cast<double>(next->count));
         run = static_cast<int32_t>(std::max(1.0, msPerPart > 0 ? std::min(grown, runMs / msPerPart) : grown));
     }

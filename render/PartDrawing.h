@@ -34,7 +34,7 @@ constexpr double processorChunkMs = 5.0;
 // add up to the light their area predicts instead of lighting whole pixels or none.
 // The parts go to the engine as they are stored, in runs (Gfx_RenderParts), which
 // builds their quads itself. With a running watch it stops once the watch passes
-// drawBudgetMs, read after each run: the first run is partsPerWatchReading parts, or
+// budgetMs, read after each run: the first run is partsPerWatchReading parts, or
 // fewer when the largest part of NEXT would cover pixelsPerWatchReading pixels sooner,
 // the later ones sized by partChunkMs. It stops sooner when one more
 // part, at the time per part measured in the call, would pass the budget. At least one
@@ -42,5 +42,6 @@ constexpr double processorChunkMs = 5.0;
 // With a raster the runs are drawn on the processor into it instead of through the
 // engine (with the pictures' texels as the engine holds them, the same blending, and
 // parts under a pixel shared out over the four pixels about them), in runs sized by
-// processorChunkMs; the caller uploads the rows they changed.
-void DrawParts(TIX* watch, float zoom, TargetRaster* raster = nullptr);
+// processorChunkMs; the caller uploads the rows they changed. A frame that has more to
+// do after the parts (tone mode's pass) gives them a smaller budget.
+void DrawParts(TIX* watch, float zoom, TargetRaster* raster = nullptr, double budgetMs = drawBudgetMs);

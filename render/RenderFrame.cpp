@@ -1,5 +1,6 @@
 #include "render/RenderFrame.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -7,11 +8,13 @@
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
+#include "fractal/ToneMode.h"
 #include "fractal/ViewControl.h"
 #include "render/Overlays.h"
 #include "render/PartDrawing.h"
 #include "render/ShownScreen.h"
 #include "render/TargetRaster.h"
+#include "render/TonePass.h"
 #include "drawing/gfxSprite.h"
 #include "support/TIX.h"
 
@@ -25,6 +28,8 @@ namespace {
 std::optional<ShownScreen> lastShown;
 // Nothing has been drawn into the target since it was last cleared.
 bool targetBlank = false;
+// The last frame drew its parts into the raster, which then holds the target's pixels.
+bool rasterFollows = false;
 
 // Input that acts over frames to come: a key or button held (commands repeat, a drag
 // moves), the wheel, files dropped.
@@ -43,6 +48,7 @@ void ChoosePartDrawing(const char* forced)
         return;
     targetRaster = new TargetRaster(static_cast<int>(baseWidth), static_cast<int>(baseHeight));
     // The target is cleared when made, and so is the raster.
+    rasterFollows = true;
 }
 
 void ResetRenderFrame()
@@ -51,6 +57,7 @@ void ResetRenderFrame()
     targetRaster = nullptr;
     lastShown.reset();
     targetBlank = false;
+    rasterFollows = false;
 }
 
 bool RenderFrame()
@@ -67,28 +74,59 @@ bool RenderFrame()
     const int clipWidth = static_cast<int>(baseWidth);
     const int clipHeight = static_cast<int>(baseHeight);
     const float zoom = static_cast<float>(document.zoom);
+    // In tone mode the parts add up in the float target, which the render target shows;
+    // they are drawn through the engine then, as the raster holds 8-bit pixels only.
+    const HTARGET tone = toneMode.on ? ToneTarget() : 0;
+    TargetRaster* const raster = tone ? nullptr : targetRaster;
+    // The raster does not follow what is drawn through the engine: back on it, the
+    // drawing begins afresh.
+    if (raster && !rasterFollows)
+        renderCursor = 0;
+    rasterFollows = raster != nullptr;
+    const int32_t cursorBefore = renderCursor;
+    const bool clearing = renderCursor <= 0;
     bool targetChanged = false;
-    engine->Gfx_BeginScene(renderTarget);
+    engine->Gfx_BeginScene(tone ? tone : renderTarget);
     engine->Gfx_SetTransform(0, 0, 0, 0, 0, zoom, zoom);
-    if (renderCursor <= 0) {
+    if (clearing) {
         engine->Gfx_Clear(0);
-        if (targetRaster)
-            targetRaster->Clear();
-        targetChanged = !targetBlank;
-        targetBlank = true;
+        if (raster)
+            raster->Clear();
+        // The float target is cleared; the render target changes with the pass.
+        if (!tone) {
+            targetChanged = !targetBlank;
+            targetBlank = true;
+        }
     }
     engine->Gfx_SetClipping(0, 0, clipWidth, clipHeight);
+    // A tone pass after the parts takes its share of the frame; the parts keep a fifth
+    // of the budget at least.
+    const bool showTone = tone && ToneDue(clearing);
+    const double budgetMs = showTone ? std::max(drawBudgetMs * 0.2, drawBudgetMs - tonePass.costMs) : drawBudgetMs;
     if (!frameInput.Held(KEY_RBUTTON)) {
-        const int32_t drawnFrom = renderCursor;
-        DrawParts(&watch, zoom, targetRaster);
-        if (renderCursor != drawnFrom) {
+        DrawParts(&watch, zoom, raster, budgetMs);
+        if (renderCursor != cursorBefore) {
             targetChanged = true;
             targetBlank = false;
         }
     }
-    if (targetRaster)
-        targetRaster->Upload(*engine, renderTarget);
+    if (raster)
+        raster->Upload(*engine, renderTarget);
     engine->Gfx_EndScene();
+    if (!tone || clearing || renderCursor != cursorBefore)
+        tonePass.current = false;
+    // Parts that took the whole frame already (a few huge ones) put the pass off to a
+    // later frame, unless the drawing is done or has been put off long enough.
+    watch.Run(false);
+    const bool overrun = watch.Elapsed(1) > drawBudgetMs && renderCursor < SelectBuffer(NEXT)->count &&
+                         tonePass.framesSince < 4 * TonePass::refreshFrames;
+    if (showTone && (clearing || !overrun)) {
+        ShowTone();
+        targetChanged = true;
+        targetBlank = false;
+    } else {
+        ++tonePass.framesSince;
+    }
 
     ShownScreen shown;
     if (dragging) {
@@ -99,7 +137,8 @@ bool RenderFrame()
         dragAnchorY = mouseY;
     }
     FrameOverlays(&shown);
-    if (!targetChanged && !InputUnderWay() && !shown.notice && lastShown && *lastShown == shown) {
+    // A tone pass still to come (put off, or waiting its frame) keeps the frames going.
+    if (!targetChanged && ToneShown() && !InputUnderWay() && !shown.notice && lastShown && *lastShown == shown) {
         // The part-count overlay ends when frameTime passes infoUntil.
         const double dueSeconds = infoUntil > frameTime ? (infoUntil - frameTime) * framePeriod : 0.0;
         if (engine->System_KeepScreen(static_cast<float>(dueSeconds)))

@@ -17,6 +17,7 @@ const char* const productName = "Vornaly";
 const char* const makerAddress = "vornaly.art";
 
 HTARGET renderTarget = 0;
+HTARGET toneTarget = 0;
 gfxSprite* targetSprite = nullptr;
 KIVO* registry = nullptr;
 gfxFont* bigFont = nullptr;
@@ -27,8 +28,8 @@ HEFFECT effectCompositions[6] = {};
 
 namespace {
 
-const GlobalReset appGlobals(engine, baseWidth, baseHeight, windowScale, renderTarget, targetSprite, registry, bigFont,
-                             smallFont, effectColors, effectIteration, effectCompositions);
+const GlobalReset appGlobals(engine, baseWidth, baseHeight, windowScale, renderTarget, toneTarget, targetSprite,
+                             registry, bigFont, smallFont, effectColors, effectIteration, effectCompositions);
 
 } // namespace
 

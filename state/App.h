@@ -29,6 +29,9 @@ extern const char* const productName;
 extern const char* const makerAddress;
 
 extern HTARGET renderTarget;
+// The float target that tone mode draws the parts into, of the render target's size;
+// made by the renderer when tone mode is first on, 0 before.
+extern HTARGET toneTarget;
 extern gfxSprite* targetSprite;
 // The picture registry, created by start-up and never destroyed.
 extern KIVO* registry;

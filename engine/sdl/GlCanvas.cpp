@@ -7,8 +7,67 @@
 #include <epoxy/gl.h>
 
 #include "engine/files/ImageDecoder.h"
+#include "engine/sdl/GlObjects.h"
 #include "engine/sdl/PartBatch.h"
 #include "engine/sdl/QuadBatch.h"
+
+namespace {
+
+// One triangle that covers the viewport, from gl_VertexID alone.
+const char* const kCoverVertexShader = R"(#version 330 core
+void main()
+{
+    vec2 corner = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+// The tone curve of engine/ToneCurve.h. The viewport lies over the source pixel for
+// pixel, offset by `corner` (GL pixels of the source under the viewport's corner).
+const char* const kToneFragmentShader = R"(#version 330 core
+uniform sampler2D source;
+uniform ivec2 corner;
+uniform vec4 tone;
+uniform float top;
+out vec4 fragment;
+void main()
+{
+    vec3 c = texelFetch(source, ivec2(gl_FragCoord.xy) - corner, 0).rgb;
+    float v = max(max(c.r, c.g), c.b);
+    float s = v * tone.x;
+    float t = tone.z > 0.0 ? log(1.0 + tone.z * s) / log(1.0 + tone.z * tone.y) : s / tone.y;
+    t = clamp(t * top, 0.0, 1.0);
+    if (tone.w != 1.0)
+        t = pow(t, 1.0 / tone.w);
+    vec3 shown = v > 0.0 ? clamp(c * (t / v), 0.0, 1.0) : vec3(0.0);
+    fragment = vec4(shown, v > 0.0 ? 1.0 : 0.0);
+}
+)";
+
+// Each fragment the greatest level (largest channel) of its block of the source,
+// clipped to the source. Blocks count from the source's top row, which GL stores last.
+const char* const kLevelFragmentShader = R"(#version 330 core
+uniform sampler2D source;
+uniform int block;
+out vec4 fragment;
+void main()
+{
+    ivec2 size = textureSize(source, 0);
+    ivec2 cell = ivec2(gl_FragCoord.xy);
+    int top = size.y - cell.y * block;
+    ivec2 first = ivec2(cell.x * block, max(top - block, 0));
+    ivec2 last = ivec2(min(first.x + block, size.x), top);
+    float level = 0.0;
+    for (int y = first.y; y < last.y; ++y)
+        for (int x = first.x; x < last.x; ++x) {
+            vec3 c = texelFetch(source, ivec2(x, y), 0).rgb;
+            level = max(level, max(max(c.r, c.g), c.b));
+        }
+    fragment = vec4(level);
+}
+)";
+
+} // namespace
 
 GlCanvas::GlCanvas() : batch(std::make_unique<QuadBatch>()), parts(std::make_unique<PartBatch>()) {}
 
@@ -37,6 +96,18 @@ void GlCanvas::Close()
 {
     batch->Destroy();
     parts->Destroy();
+    if (toneProgram)
+        glDeleteProgram(toneProgram);
+    if (levelProgram)
+        glDeleteProgram(levelProgram);
+    if (emptyVertexArray)
+        glDeleteVertexArrays(1, &emptyVertexArray);
+    if (levelFramebuffer)
+        glDeleteFramebuffers(1, &levelFramebuffer);
+    if (levelTexture)
+        glDeleteTextures(1, &levelTexture);
+    toneProgram = levelProgram = emptyVertexArray = levelFramebuffer = levelTexture = 0;
+    levelWidth = levelHeight = 0;
     for (auto& [handle, texture] : textures)
         glDeleteTextures(1, &texture.id);
     for (auto& [handle, target] : targets)
@@ -158,6 +229,113 @@ void GlCanvas::CopyTarget(HTARGET target, int x, int y)
     glBindFramebuffer(GL_FRAMEBUFFER, SceneFramebuffer());
 }
 
+bool GlCanvas::MakeTonePrograms()
+{
+    if (toneProgram && levelProgram)
+        return true;
+    std::string error;
+    toneProgram = LinkProgram(kCoverVertexShader, kToneFragmentShader, &error);
+    levelProgram = toneProgram ? LinkProgram(kCoverVertexShader, kLevelFragmentShader, &error) : 0;
+    if (!levelProgram) {
+        SDL_Log("The tone programs failed: %s", error.c_str());
+        if (toneProgram)
+            glDeleteProgram(toneProgram);
+        toneProgram = 0;
+        return false;
+    }
+    glGenVertexArrays(1, &emptyVertexArray);
+    return true;
+}
+
+void GlCanvas::RenderTone(HTARGET target, const gfxTone* tone)
+{
+    auto it = targets.find(target);
+    if (!inScene || !tone || it == targets.end() || target == sceneTarget || !it->second.floating ||
+        !MakeTonePrograms())
+        return;
+    batch->Flush();
+    const Target& source = it->second;
+    const auto texture = textures.find(source.texture);
+    if (texture == textures.end())
+        return;
+    int width = 1, height = 1, glWidth = 1, glHeight = 1;
+    SceneSize(&width, &height, &glWidth, &glHeight);
+    // Rows count from the bottom in both: the source's top row lies on the scene's.
+    const GLint cornerY = glHeight - source.height;
+    glViewport(0, std::max(cornerY, 0), std::min(source.width, glWidth), std::min(source.height, glHeight));
+    glDisable(GL_BLEND);
+    glUseProgram(toneProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture->second.id);
+    glUniform1i(glGetUniformLocation(toneProgram, "source"), 0);
+    glUniform2i(glGetUniformLocation(toneProgram, "corner"), 0, cornerY);
+    glUniform4f(glGetUniformLocation(toneProgram, "tone"), tone->brightness, std::max(tone->white, 1e-6f),
+                tone->steepness, tone->gamma);
+    glUniform1f(glGetUniformLocation(toneProgram, "top"), tone->top);
+    glBindVertexArray(emptyVertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glEnable(GL_BLEND);
+    glViewport(0, 0, glWidth, glHeight);
+    // As the batches do: the caller's watch sees what the pass costs.
+    WaitUntilDrawn();
+}
+
+bool GlCanvas::ReadLevels(HTARGET target, int block, std::vector<float>* levels, int* width, int* height)
+{
+    auto it = targets.find(target);
+    if (!open || !levels || block < 1 || it == targets.end() || (inScene && target == sceneTarget) ||
+        !MakeTonePrograms())
+        return false;
+    const auto texture = textures.find(it->second.texture);
+    if (texture == textures.end())
+        return false;
+    batch->Flush();
+    const int w = (it->second.width + block - 1) / block, h = (it->second.height + block - 1) / block;
+    if (w != levelWidth || h != levelHeight) {
+        if (!levelTexture) {
+            glGenTextures(1, &levelTexture);
+            glGenFramebuffers(1, &levelFramebuffer);
+        }
+        glBindTexture(GL_TEXTURE_2D, levelTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, w, h, 0, GL_RED, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, levelFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, levelTexture, 0);
+        levelWidth = w;
+        levelHeight = h;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, levelFramebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glViewport(0, 0, w, h);
+    glUseProgram(levelProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture->second.id);
+    glUniform1i(glGetUniformLocation(levelProgram, "source"), 0);
+    glUniform1i(glGetUniformLocation(levelProgram, "block"), block);
+    glBindVertexArray(emptyVertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    // Row y of the blocks, counted from the top, is row y of the level texture.
+    levels->resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_RED, GL_FLOAT, levels->data());
+    glEnable(GL_BLEND);
+    // Back to the scene being drawn, if any.
+    glBindFramebuffer(GL_FRAMEBUFFER, SceneFramebuffer());
+    if (inScene) {
+        int sw = 1, sh = 1, glWidth = 1, glHeight = 1;
+        SceneSize(&sw, &sh, &glWidth, &glHeight);
+        glViewport(0, 0, glWidth, glHeight);
+        ApplyClipping();
+    }
+    *width = w;
+    *height = h;
+    return true;
+}
+
 void GlCanvas::DiscardRasterization(bool discard)
 {
     if (!open)
@@ -268,7 +446,7 @@ void GlCanvas::SetTransform(float x, float y, float dx, float dy, float rot, flo
 
 // ---- render targets ----
 
-HTARGET GlCanvas::CreateTarget(int width, int height)
+HTARGET GlCanvas::CreateTarget(int width, int height, bool floating)
 {
     if (!open || width <= 0 || height <= 0)
         return 0;
@@ -282,7 +460,10 @@ HTARGET GlCanvas::CreateTarget(int width, int height)
     texture.height = height;
     glGenTextures(1, &texture.id);
     glBindTexture(GL_TEXTURE_2D, texture.id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (floating)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -290,6 +471,7 @@ HTARGET GlCanvas::CreateTarget(int width, int height)
     Target target;
     target.width = width;
     target.height = height;
+    target.floating = floating;
     glGenFramebuffers(1, &target.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.id, 0);

@@ -46,6 +46,8 @@ public:
     double PartsGlSeconds() const;
     // A blit of the target's pixels, top-left corner at (x, y), under the clipping.
     void CopyTarget(HTARGET target, int x, int y);
+    // A float target's light through the tone curve (see Engine::Gfx_RenderTone).
+    void RenderTone(HTARGET target, const gfxTone* tone);
     void DiscardRasterization(bool discard);
     // Clipping of width or height 0 or less is the whole destination.
     void SetClipping(int x, int y, int w, int h);
@@ -55,7 +57,8 @@ public:
     void BeginFrame() { screenDrawn = false; }
     bool ScreenDrawn() const { return screenDrawn; }
 
-    HTARGET CreateTarget(int width, int height);
+    // A float target keeps GL_RGBA32F: blends into it are not clamped.
+    HTARGET CreateTarget(int width, int height, bool floating = false);
     // A target's texture lives and dies with its target.
     void FreeTarget(HTARGET target);
     HTEXTURE TargetTexture(HTARGET target) const;
@@ -63,6 +66,8 @@ public:
     bool ReadPixels(HTARGET target, std::vector<uint8_t>* rgba, int* width, int* height);
     // Replaces rows of a target (see Engine::Target_WriteRows).
     void WriteRows(HTARGET target, int firstRow, int rowCount, const uint8_t* rgba);
+    // The greatest level of each block of the target (see Engine::Target_ReadLevels).
+    bool ReadLevels(HTARGET target, int block, std::vector<float>* levels, int* width, int* height);
 
     // A texture of a picture file's bytes; 0 when they do not decode or the picture
     // is larger than GL's largest texture.
@@ -87,7 +92,12 @@ private:
         unsigned framebuffer = 0;
         HTEXTURE texture = 0;
         int width = 0, height = 0;
+        bool floating = false;
     };
+
+    // The programs of the tone pass and of the block levels, and the empty vertex
+    // array they draw one triangle over the destination with; made on first use.
+    bool MakeTonePrograms();
 
     // Size of the current destination in its own pixels, and in GL pixels.
     void SceneSize(int* width, int* height, int* glWidth, int* glHeight) const;
@@ -107,6 +117,14 @@ private:
     // The scene's size in its own pixels and its transform, as the batches take them.
     int viewWidth = 1, viewHeight = 1;
     float transform[6] = {1, 0, 0, 0, 1, 0};
+
+    unsigned toneProgram = 0;
+    unsigned levelProgram = 0;
+    unsigned emptyVertexArray = 0;
+    // The block levels' own float target, remade when its size changes.
+    unsigned levelFramebuffer = 0;
+    unsigned levelTexture = 0;
+    int levelWidth = 0, levelHeight = 0;
 
     uint32_t nextHandle = 1;
     // Looked up once per quad drawn.

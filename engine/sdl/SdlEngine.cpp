@@ -353,6 +353,11 @@ void SdlEngine::Gfx_CopyTarget(HTARGET target, int x, int y)
     canvas->CopyTarget(target, x, y);
 }
 
+void SdlEngine::Gfx_RenderTone(HTARGET target, const gfxTone* tone)
+{
+    canvas->RenderTone(target, tone);
+}
+
 void SdlEngine::DiscardRasterization(bool discard)
 {
     canvas->DiscardRasterization(discard);
@@ -378,6 +383,11 @@ HTARGET SdlEngine::Target_Create(int width, int height, bool)
     return canvas->CreateTarget(width, height);
 }
 
+HTARGET SdlEngine::Target_CreateFloat(int width, int height)
+{
+    return canvas->CreateTarget(width, height, true);
+}
+
 void SdlEngine::Target_Free(HTARGET target)
 {
     canvas->FreeTarget(target);
@@ -401,6 +411,11 @@ void SdlEngine::Target_WriteRows(HTARGET target, int firstRow, int rowCount, con
 bool SdlEngine::Texture_ReadPixels(HTEXTURE texture, std::vector<uint8_t>* rgba, int* width, int* height)
 {
     return canvas->ReadTexture(texture, rgba, width, height);
+}
+
+bool SdlEngine::Target_ReadLevels(HTARGET target, int block, std::vector<float>* levels, int* width, int* height)
+{
+    return canvas->ReadLevels(target, block, levels, width, height);
 }
 
 HTEXTURE SdlEngine::Texture_Load(const char* name, uint32_t size, bool mipmap)

@@ -75,16 +75,19 @@ public:
     // For measurements: seconds spent in GL calls while drawing runs of parts (uploads,
     // draws and the waits for them) since the engine started.
     double PartsGlSeconds() const;
+    void Gfx_RenderTone(HTARGET target, const gfxTone* tone) override;
     void Gfx_SetClipping(int x, int y, int w, int h) override;
     void Gfx_SetTransform(float x, float y, float dx, float dy, float rot, float hscale, float vscale) override;
     std::string Gfx_GetRenderer() override;
 
     HTARGET Target_Create(int width, int height, bool zbuffer) override;
+    HTARGET Target_CreateFloat(int width, int height) override;
     void Target_Free(HTARGET target) override;
     HTEXTURE Target_GetTexture(HTARGET target) override;
     // Target 0 reads the screen's back buffer.
     bool Target_ReadPixels(HTARGET target, std::vector<uint8_t>* rgba, int* width, int* height) override;
     void Target_WriteRows(HTARGET target, int firstRow, int rowCount, const uint8_t* rgba) override;
+    bool Target_ReadLevels(HTARGET target, int block, std::vector<float>* levels, int* width, int* height) override;
 
     // A nonzero size means name points at that many bytes of image file in memory.
     HTEXTURE Texture_Load(const char* name, uint32_t size, bool mipmap) override;

@@ -61,6 +61,10 @@ TEST(ComposeOptions, ReadsTheDrawingOptions)
     EXPECT_EQ(o.framesDir, "f");
     EXPECT_TRUE(o.Draws());
     EXPECT_FALSE(o.glRenderer);
+    EXPECT_FALSE(o.tone);
+    ComposeOptions toned;
+    ASSERT_TRUE(Parse({"--tone", "--out", "p.png"}, &toned, &error)) << error;
+    EXPECT_TRUE(toned.tone);
 
     // The processor draws unless GL is asked for; the last choice counts.
     for (const auto& [choice, gl] : {std::pair{"gl", true}, std::pair{"cpu", false}}) {
@@ -220,6 +224,7 @@ TEST(ComposeOptions, HelpGivesEveryOptionALineThatSaysWhatItDoes)
         {"--count N", {"--count", "2", "--out", "d"}},
         {"--shard I/K", {"--count", "2", "--shard", "1/2", "--out", "d"}},
         {"--renderer cpu|gl", {"--renderer", "gl"}},
+        {"--tone", {"--tone"}},
         {"-h, --help", {"-h"}},
         {"--version", {"--version"}},
     };

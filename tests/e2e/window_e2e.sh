@@ -156,6 +156,42 @@ tap s
 sleep 3
 check "S after a change writes a second file" test "$(saved_files | wc -l)" = 2
 check "the first file is kept as it was" cmp -s "$saved" "$shots/saved-picture.png"
+
+# --- Tone mode: T, brighter, S; the code carries both, vornaly-render draws the same ---
+tap t
+check "T draws the picture anew in tone mode" settle toned
+ctrl_key b
+sleep 1
+shot brighter
+check "Ctrl+B in tone mode makes it brighter" greater "$(lit_of "$shots/brighter.png" "$picture_area")" \
+    "$(lit_of "$shots/toned.png" "$picture_area")"
+tap s
+for _ in $(seq 1 100); do
+    [ "$(saved_files | wc -l)" = 3 ] && break
+    sleep 0.2
+done
+sleep 1
+toned_saved=$(ls -t $(saved_files) | head -1)
+toned_code=$(code_now)
+echo "toned:  $toned_code"
+check "Ctrl+C in tone mode copies a VN2 code" grep -qxE 'VN2(-[0-9A-Z]{7}){12}' <<<"$toned_code"
+check "the toned PNG's text chunk holds it" \
+    grep -qx "    Vornaly code: $toned_code" <<<"$(identify -verbose "$toned_saved" 2>/dev/null)"
+./vornaly-render --renderer gl --code "$toned_code" --out "$shots/toned-gl.png" >/dev/null 2>&1
+check "vornaly-render --renderer gl of the VN2 code gives the same pixels" \
+    test "$(compare -metric AE "$toned_saved" "$shots/toned-gl.png" null: 2>&1)" = 0
+./vornaly-render --code "$toned_code" --out "$shots/toned-cpu.png" >/dev/null 2>&1
+# The bounds the two renderers keep: a mean difference of at most one level, at most
+# 2.5 % of the pixels (23040) more than 16 levels apart.
+mean=$(compare -metric MAE "$toned_saved" "$shots/toned-cpu.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+apart=$(compare -fuzz 6.3% -metric AE "$toned_saved" "$shots/toned-cpu.png" null: 2>&1 | cut -d' ' -f1)
+echo "toned, processor against the window: mean $mean of full scale, $apart pixels apart"
+check "vornaly-render --code of it on the processor agrees within the renderers' bounds" \
+    greater "$(awk -v m="$mean" 'BEGIN { print 1 / 255 - m }')" 0
+check "with few pixels apart" greater 23040 "$apart"
+tap t
+check "T again leaves tone mode" settle untoned
+check "and the code is a VN1 code again" grep -qxE 'VN1(-[0-9A-Z]{7}){11}' <<<"$(code_now)"
 tap x
 wait_exit "$pid"
 check "X exits with code 0 (got $code)" test "$code" = 0

@@ -9,6 +9,7 @@
 
 #include "fractal/CompositionCode.h"
 #include "fractal/PictureSetFingerprint.h"
+#include "fractal/ToneMode.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ struct Shown {
     uint64_t zoom, panX, panY, partScale;
     int32_t paletteShift;
     int32_t autoMode;
+    bool tone;
+    int32_t brightness;
 
     static Shown Take()
     {
@@ -42,7 +45,9 @@ struct Shown {
                 std::bit_cast<uint64_t>(doc.panY),
                 std::bit_cast<uint64_t>(doc.partScale),
                 doc.paletteShift,
-                doc.autoMode};
+                doc.autoMode,
+                toneMode.on,
+                toneMode.brightness};
     }
 
     bool operator==(const Shown& o) const
@@ -52,7 +57,7 @@ struct Shown {
         };
         return transformCount == o.transformCount && same(transforms, o.transforms) && same(palette, o.palette) &&
                same(parts, o.parts) && zoom == o.zoom && panX == o.panX && panY == o.panY && partScale == o.partScale &&
-               paletteShift == o.paletteShift && autoMode == o.autoMode;
+               paletteShift == o.paletteShift && autoMode == o.autoMode && tone == o.tone && brightness == o.brightness;
     }
 };
 
@@ -147,6 +152,11 @@ TEST_F(CompositionCodes, ACodeShowsExactlyThePictureItWasTakenFromAndGivesItsOwn
         {"zoomed and parts resized, then new colours",
          {{{KEY_N}}, {{}, 1}, {{KEY_CTRL}, -1}, {{KEY_B}}, {{KEY_CTRL, KEY_SPACE}}},
          nullptr},
+        {"tone mode, brighter three times",
+         {{{KEY_N}}, {{KEY_T}}, {{KEY_CTRL, KEY_B}}, {{KEY_CTRL, KEY_B}}, {{KEY_CTRL, KEY_B}}},
+         nullptr},
+        {"tone mode, darker, then new colours", {{{KEY_N}}, {{KEY_T}}, {{KEY_SHIFT, KEY_B}}, {{KEY_B}}}, nullptr},
+        {"tone mode on and off again", {{{KEY_N}}, {{KEY_T}}, {{KEY_CTRL, KEY_B}}, {{KEY_T}}}, nullptr},
         {"a view of doubles with every bit in use",
          {{{KEY_N}}, {{KEY_N}}},
          [] {
@@ -223,6 +233,63 @@ TEST_F(CompositionCodes, EveryFieldComesBackFromTheTextBitForBit)
     EXPECT_FALSE(back->autoMode);
 }
 
+TEST_F(CompositionCodes, ToneModeWritesVersionTwoWithItsBrightnessAndAPictureWithoutItKeepsVersionOne)
+{
+    CompositionCode code;
+    code.seeds = {5, 6, 7};
+    code.generation = 3;
+    const std::string plain = code.Text();
+    code.tone = true;
+    for (int32_t brightness : {-12, -1, 0, 1, 12}) {
+        SCOPED_TRACE(brightness);
+        code.brightness = brightness;
+        const std::string text = code.Text();
+        ASSERT_EQ(text.size(), 99u);
+        EXPECT_EQ(text.substr(0, 4), "VN2-");
+        for (size_t i = 3; i < text.size(); ++i) {
+            if ((i - 3) % 8 == 0) {
+                EXPECT_EQ(text[i], '-') << i;
+            }
+        }
+        std::string error;
+        std::optional<CompositionCode> back = CompositionCode::Read(text, error);
+        ASSERT_TRUE(back) << error;
+        EXPECT_TRUE(back->tone);
+        EXPECT_EQ(back->brightness, brightness);
+        EXPECT_EQ(back->seeds.palette, 7);
+        EXPECT_EQ(back->generation, 3);
+        EXPECT_EQ(back->Text(), text);
+    }
+    // Without tone mode the brightness is no part of the code: version 1, as before.
+    code.tone = false;
+    EXPECT_EQ(code.Text(), plain);
+    EXPECT_EQ(plain.substr(0, 4), "VN1-");
+    std::string error;
+    std::optional<CompositionCode> back = CompositionCode::Read(plain, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_FALSE(back->tone);
+    EXPECT_EQ(back->brightness, 0);
+}
+
+TEST_F(CompositionCodes, EveryChangeOfACharacterOfAVersionTwoCodeIsRefused)
+{
+    CompositionCode code;
+    code.seeds = {123, 456, 789};
+    code.tone = true;
+    code.brightness = -5;
+    const std::string text = code.Text();
+    std::string error;
+    for (size_t i = 0; i < text.size(); ++i) {
+        for (char c : std::string("0123456789ABCDEFGHJKMNPQRSTVWXYZ-")) {
+            if (c == text[i])
+                continue;
+            std::string changed = text;
+            changed[i] = c;
+            EXPECT_FALSE(CompositionCode::Read(changed, error)) << changed;
+        }
+    }
+}
+
 TEST_F(CompositionCodes, LowerCaseReadsAsUpperCase)
 {
     const std::string text = SomeCode();
@@ -294,7 +361,18 @@ TEST_F(CompositionCodes, BadCodesAreRefusedWithAMessageAndTheDocumentStaysAsItWa
         {"the check character changed", checkChanged, "The code is mistyped"},
         {"a dash moved", good.substr(0, 3) + good.substr(4, 1) + "-" + good.substr(5), "The code is mistyped"},
         {"a space inside it", good.substr(0, 20) + " " + good.substr(20), "The code is too long"},
-        {"unknown version", "VN2" + good.substr(3), "Unknown code version 2"},
+        {"unknown version", "VN3" + good.substr(3), "Unknown code version 3"},
+        {"a version 1 text under version 2's head", "VN2" + good.substr(3), "The code is incomplete"},
+        {"brightness past the brightest", with([](CompositionCode& c) {
+             c.tone = true;
+             c.brightness = 13;
+         }),
+         "The code has a brightness"},
+        {"brightness past the darkest", with([](CompositionCode& c) {
+             c.tone = true;
+             c.brightness = -13;
+         }),
+         "The code has a brightness"},
         {"another program's text", "Hello, world", "This is not a Vornaly code"},
         {"transform seed 0", with([](CompositionCode& c) { c.seeds.transform = 0; }), "The code has a seed"},
         {"mutation seed past 1000000", with([](CompositionCode& c) { c.seeds.mutation = 1000001; }),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fractal/ToneMode.h"
 #include "fractal/WindowRequest.h"
 
 namespace {
@@ -260,6 +261,64 @@ TEST_F(FrameHandler, WindowCommandsAreQueuedAsRequestsOnTheirKeysOnly)
         EXPECT_EQ(windowRequests, c.requests);
         bool acted = !c.requests.empty() || c.keys.count(KEY_B) || c.keys.count(KEY_SPACE);
         EXPECT_EQ(nextKeyTime, acted ? (c.keys.count(KEY_B) ? keyDelay : 10 + keyDelay) : 0);
+    }
+}
+
+TEST_F(FrameHandler, TTurnsToneModeOnAndOffAndRedraws)
+{
+    HoldGrowth();
+    for (bool expected : {true, false, true}) {
+        frameTime = 10;
+        nextKeyTime = 0;
+        renderCursor = 7;
+        fake.keys = {KEY_T};
+        UpdateFrame();
+        EXPECT_EQ(toneMode.on, expected);
+        EXPECT_EQ(renderCursor, 0);
+        EXPECT_NEAR(nextKeyTime, 10 + keyDelay, 1e-6);
+    }
+}
+
+// Ctrl+B and Shift+B change the brightness in tone mode only; B alone, and both
+// without tone mode, make new colours as B always has.
+TEST_F(FrameHandler, CtrlAndShiftWithBBrightenAndDarkenInToneModeAndBAloneStillMakesNewColours)
+{
+    struct Case {
+        const char* what;
+        bool tone;
+        std::set<int> keys;
+        int32_t brightness;
+        int32_t expected;
+        bool newColours;
+    };
+    const Case cases[] = {
+        {"Ctrl+B in tone mode", true, {KEY_CTRL, KEY_B}, 0, 1, false},
+        {"Shift+B in tone mode", true, {KEY_SHIFT, KEY_B}, 0, -1, false},
+        {"Ctrl+B at the brightest", true, {KEY_CTRL, KEY_B}, 12, 12, false},
+        {"Shift+B at the darkest", true, {KEY_SHIFT, KEY_B}, -12, -12, false},
+        {"B alone in tone mode", true, {KEY_B}, 3, 3, true},
+        {"Ctrl+B without tone mode", false, {KEY_CTRL, KEY_B}, 0, 0, true},
+        {"Shift+B without tone mode", false, {KEY_SHIFT, KEY_B}, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HoldGrowth();
+        frameTime = 10;
+        nextKeyTime = 0;
+        toneMode = {c.tone, c.brightness};
+        soundCues.clear();
+        const PALETTE_ENTRY first = document.palette[0];
+        const StreamSeeds seeds = document.seeds;
+        fake.keys = c.keys;
+        UpdateFrame();
+        EXPECT_EQ(toneMode.brightness, c.expected);
+        EXPECT_EQ(toneMode.on, c.tone);
+        EXPECT_EQ(SoundsOf(effectColors), c.newColours ? 1u : 0u);
+        EXPECT_EQ(document.seeds.palette != seeds.palette, c.newColours);
+        if (!c.newColours) {
+            EXPECT_EQ(document.palette[0].r, first.r);
+            EXPECT_NEAR(nextKeyTime, 10 + keyDelay, 1e-6);
+        }
     }
 }
 

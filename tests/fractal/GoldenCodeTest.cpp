@@ -4,6 +4,7 @@
 
 #include "fractal/CompositionCode.h"
 #include "fractal/PictureSetFingerprint.h"
+#include "fractal/ToneMode.h"
 
 // Codes are saved in users' PNGs and pasted between machines. Each row is a code written
 // by the program as it was on the day the row was added, with what it grows to: the
@@ -55,6 +56,11 @@ const GoldenCode goldenCodes[] = {
      0x1898f78971212213ull},
     {"VN1-001A001-A001A00-8CK9FCA-10ZXNA3-3N0VGDM-HZY5N20-000000C-0Q486E0-000007Z-PYVP2GV-1P1Y04W", 4, 8, 65536,
      0x3c47e2b2e9984f04ull},
+    // Written in tone mode (version 2): by vornaly-render --tone, and by the window.
+    {"VN2-0003000-7000100-8CK9FCA-0WZXXAB-VWD5PQV-J046MJ8-000000C-0HVSZW0-000007Z-FJ0MCF0-QA5P040-000000F", 5, 7, 78125,
+     0x5ac7005b3cd9dbfeull},
+    {"VN2-0009000-9000900-8CK9FCA-10ZZ20V-40A5M6Y-60E8PTJ-Q00000C-0WGWQ1T-000007Z-R000000-0000040-0000008", 3, 8, 6561,
+     7912067082878346818ull},
 };
 
 class GoldenCodes : public FractalTest, public ::testing::WithParamInterface<GoldenCode> {};
@@ -77,6 +83,8 @@ TEST_P(GoldenCodes, ReadAndGrowToTheSamePartsAsTheDayTheyWereWritten)
     EXPECT_EQ(code->generation, row.generation);
     EXPECT_EQ(next->count, row.parts);
     EXPECT_EQ(HashOf(next->items, next->count), row.partsHash);
+    // Version 2 shows in tone mode, version 1 without.
+    EXPECT_EQ(toneMode.on, row.text[2] == '2');
 
     // Written again, the code is the same text (upper case).
     std::string upper = row.text;

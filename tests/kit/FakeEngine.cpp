@@ -345,6 +345,12 @@ void FakeEngine::Gfx_CopyTarget(HTARGET target, int x, int y)
     copies.push_back({currentTarget, target, x, y, clipX, clipY, clipW, clipH});
 }
 
+void FakeEngine::Gfx_RenderTone(HTARGET target, const gfxTone* tone)
+{
+    calls.push_back("RenderTone " + std::to_string(target) + " into " + std::to_string(currentTarget) + " white " +
+                    std::to_string(tone ? tone->white : 0.0f));
+}
+
 void FakeEngine::Gfx_SetClipping(int x, int y, int w, int h)
 {
     clipX = x;
@@ -375,6 +381,18 @@ HTARGET FakeEngine::Target_Create(int width, int height, bool)
     return target;
 }
 
+HTARGET FakeEngine::Target_CreateFloat(int width, int height)
+{
+    calls.push_back("TargetCreateFloat " + std::to_string(width) + "x" + std::to_string(height));
+    if (targetsFail)
+        return 0;
+    HTARGET target = nextHandle++;
+    HTEXTURE texture = nextHandle++;
+    textures[texture] = {"float target", width, height, width, height, false, false};
+    targets[target] = texture;
+    return target;
+}
+
 void FakeEngine::Target_Free(HTARGET target)
 {
     targets.erase(target);
@@ -383,6 +401,19 @@ void FakeEngine::Target_Free(HTARGET target)
 HTEXTURE FakeEngine::Target_GetTexture(HTARGET target)
 {
     return TargetTexture(target);
+}
+
+bool FakeEngine::Target_ReadLevels(HTARGET target, int block, std::vector<float>* levels, int* width, int* height)
+{
+    calls.push_back("TargetReadLevels " + std::to_string(block));
+    auto it = targets.find(target);
+    if (readPixelsFails || it == targets.end() || block < 1)
+        return false;
+    const Texture& texture = textures.at(it->second);
+    *width = (texture.width + block - 1) / block;
+    *height = (texture.height + block - 1) / block;
+    levels->assign(static_cast<size_t>(*width) * static_cast<size_t>(*height), targetLevel);
+    return true;
 }
 
 bool FakeEngine::Target_ReadPixels(HTARGET target, std::vector<uint8_t>* rgba, int* width, int* height)

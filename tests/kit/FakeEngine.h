@@ -106,6 +106,8 @@ public:
     bool keepsScreen = false;
     // What Gfx_GetRenderer names.
     std::string renderer;
+    // Target_ReadLevels gives each block this level.
+    float targetLevel = 0.75f;
 
     // --- recorded ---
     // Every operation that changes something, in order, as short texts ("Initiate", ...).
@@ -192,16 +194,19 @@ public:
     void Gfx_RenderQuad(const gfxQuad* quad) override;
     void Gfx_RenderParts(const gfxPart* parts, int32_t count, const gfxPartStyle* style) override;
     void Gfx_CopyTarget(HTARGET target, int x, int y) override;
+    void Gfx_RenderTone(HTARGET target, const gfxTone* tone) override;
     void Gfx_SetClipping(int x, int y, int w, int h) override;
     void Gfx_SetTransform(float x, float y, float dx, float dy, float rot, float hscale, float vscale) override;
     std::string Gfx_GetRenderer() override;
 
     HTARGET Target_Create(int width, int height, bool zbuffer) override;
+    HTARGET Target_CreateFloat(int width, int height) override;
     void Target_Free(HTARGET target) override;
     HTEXTURE Target_GetTexture(HTARGET target) override;
     bool Target_ReadPixels(HTARGET target, std::vector<uint8_t>* rgba, int* width, int* height) override;
     // Recorded; rows of the target's width.
     void Target_WriteRows(HTARGET target, int firstRow, int rowCount, const uint8_t* rgba) override;
+    bool Target_ReadLevels(HTARGET target, int block, std::vector<float>* levels, int* width, int* height) override;
 
     // A nonzero size means name points at that many bytes of image file; the texture is
     // then recorded under the name "<memory>".

@@ -14,6 +14,7 @@
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
+#include "fractal/ToneMode.h"
 #include "fractal/ViewControl.h"
 #include "registry/KIVO.h"
 #include "drawing/ColorRGBA.h"
@@ -369,6 +370,57 @@ TEST_F(RenderFrameTest, TheTargetIsCopiedAtWindowScaleOneAndDrawnScaledBelowIt)
     }
 }
 
+TEST_F(RenderFrameTest, InToneModeThePartsAddUpInAFloatTargetThatTheRenderTargetShowsThroughTheCurve)
+{
+    FillNext(3);
+    toneMode.on = true;
+    fake.targetLevel = 6.0f;
+    RenderFrame();
+    ASSERT_NE(toneTarget, 0u);
+    EXPECT_EQ(fake.PartsInto(toneTarget).size(), 3u);
+    EXPECT_EQ(PartsDrawn(), 0u) << "nothing is drawn into the 8-bit target itself";
+    // The white is the blocks' level (all alike here), from blocks of 4 x 4 pixels.
+    auto tonePasses = [&] {
+        return std::count_if(fake.calls.begin(), fake.calls.end(),
+                             [](const std::string& c) { return c.rfind("RenderTone", 0) == 0; });
+    };
+    EXPECT_NE(std::find(fake.calls.begin(), fake.calls.end(), "TargetReadLevels 4"), fake.calls.end());
+    EXPECT_NE(std::find(fake.calls.begin(), fake.calls.end(),
+                        "RenderTone " + std::to_string(toneTarget) + " into " + std::to_string(renderTarget) +
+                            " white 6.000000"),
+              fake.calls.end());
+    EXPECT_EQ(tonePasses(), 1);
+    // The screen shows the render target as ever.
+    ASSERT_FALSE(fake.copies.empty());
+    EXPECT_EQ(fake.copies.back().target, renderTarget);
+
+    // Nothing new drawn and the same brightness: the render target stands as it is.
+    RenderFrame();
+    EXPECT_EQ(tonePasses(), 1);
+    // A brighter picture needs the pass again, with no part drawn again.
+    toneMode.brightness = 3;
+    RenderFrame();
+    EXPECT_EQ(tonePasses(), 2);
+    EXPECT_EQ(fake.PartsInto(toneTarget).size(), 3u);
+
+    // Out of tone mode the parts go into the render target again.
+    toneMode.on = false;
+    renderCursor = 0;
+    RenderFrame();
+    EXPECT_EQ(PartsDrawn(), 3u);
+    EXPECT_EQ(tonePasses(), 2);
+}
+
+TEST_F(RenderFrameTest, WithoutAFloatTargetToneModeDrawsAsBefore)
+{
+    FillNext(2);
+    toneMode.on = true;
+    fake.targetsFail = true;
+    RenderFrame();
+    EXPECT_EQ(toneTarget, 0u);
+    EXPECT_EQ(PartsDrawn(), 2u);
+}
+
 TEST_F(RenderFrameTest, InformationOverlayShowsWhileTheLeftButtonIsHeld)
 {
     FillNext(1);
@@ -393,7 +445,7 @@ TEST_F(RenderFrameTest, InformationOverlayShowsWhileTheLeftButtonIsHeld)
 TEST_F(RenderFrameTest, HelpTextKeepsItsLinesAndHasOneForEachKeyAddedSince)
 {
     std::string text = helpText;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 27);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 29);
     EXPECT_NE(text.back(), '\n');
     EXPECT_EQ(text.find('%'), std::string::npos);
     EXPECT_NE(text.find("\n\n\n_____ Control _____\nN - New screen\nB - New colors\nMouseWheel - Zoom screen\n"
@@ -401,7 +453,8 @@ TEST_F(RenderFrameTest, HelpTextKeepsItsLinesAndHasOneForEachKeyAddedSince)
                         "A - Auto mode on\nI - Info\n"),
               std::string::npos);
     EXPECT_NE(text.find("\nS - Save picture\nC+CTRL - Copy code\nV+CTRL - Show copied code\n"
-                        "Backspace/Left - Picture before\nRight - Picture after\n"),
+                        "Backspace/Left - Picture before\nRight - Picture after\n"
+                        "T - Tone mode\nB+CTRL/SHIFT - Brighter/darker in tone mode\n"),
               std::string::npos);
     EXPECT_NE(text.find("\nX - Exits application\n\n\nThank you for\n\n"), std::string::npos);
 }
@@ -710,6 +763,77 @@ TEST_F(RenderFrameTest, OnASoftwareRendererThePartsAreDrawnOnTheProcessorAndThei
     EXPECT_EQ(TargetClears(), clears + 1);
     ASSERT_EQ(fake.rowWrites.size(), 2u);
     EXPECT_EQ(fake.rowWrites[1].rgba, rows.rgba);
+}
+
+// Tone mode adds the parts up in GL's float target, which the raster's 8-bit pixels
+// cannot hold: on a software GL the parts go through GL while it is on and back on the
+// processor once it is off, the drawing begun afresh there.
+TEST_F(RenderFrameTest, ToneModeOnASoftwareRendererDrawsThroughGl)
+{
+    fake.renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    ChoosePartDrawing(nullptr);
+    ASSERT_NE(targetRaster, nullptr);
+    FillNext(3);
+    toneMode.on = true;
+    fake.targetLevel = 6.0f;
+    RenderFrame();
+    ASSERT_NE(toneTarget, 0u);
+    EXPECT_EQ(fake.PartsInto(toneTarget).size(), 3u);
+    EXPECT_TRUE(fake.rowWrites.empty()) << "nothing drawn on the processor";
+    EXPECT_NE(std::find(fake.calls.begin(), fake.calls.end(),
+                        "RenderTone " + std::to_string(toneTarget) + " into " + std::to_string(renderTarget) +
+                            " white 6.000000"),
+              fake.calls.end());
+
+    struct Case {
+        const char* what;
+        // The render cursor as the switch leaves it.
+        int32_t cursor;
+    };
+    const Case cases[] = {{"as T leaves it", 0}, {"left where the drawing ended", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        toneMode.on = true;
+        renderCursor = 0;
+        RenderFrame();
+        const size_t toneParts = fake.PartsInto(toneTarget).size();
+        const size_t writes = fake.rowWrites.size();
+        const size_t clears = TargetClears();
+        toneMode.on = false;
+        renderCursor = c.cursor;
+        RenderFrame();
+        EXPECT_EQ(renderCursor, 3);
+        EXPECT_EQ(fake.PartsInto(toneTarget).size(), toneParts);
+        EXPECT_EQ(PartsDrawn(), 0u);
+        EXPECT_EQ(TargetClears(), clears + 1) << "the render target and the raster begin afresh";
+        EXPECT_EQ(fake.rowWrites.size(), writes + 1) << "the parts go up from the raster again";
+    }
+}
+
+// A frame in tone mode whose only change is the pass (another brightness) shows it
+// instead of keeping the screen.
+TEST_F(RenderFrameTest, AnIdleFrameInToneModeDoesNotSkipAPassThatIsDue)
+{
+    fake.keepsScreen = true;
+    toneMode.on = true;
+    FillNext(3);
+    RenderFrame();
+    RenderFrame();
+    ASSERT_EQ(fake.keepRequests.size(), 1u) << "the drawing is done and the pass shown";
+    const size_t shown = fake.copies.size();
+    const auto tonePasses = [&] {
+        return std::count_if(fake.calls.begin(), fake.calls.end(),
+                             [](const std::string& call) { return call.rfind("RenderTone", 0) == 0; });
+    };
+    const auto passes = tonePasses();
+    toneMode.brightness = 2;
+    RenderFrame();
+    EXPECT_EQ(tonePasses(), passes + 1);
+    EXPECT_EQ(fake.keepRequests.size(), 1u);
+    EXPECT_GT(fake.copies.size(), shown) << "the new pass is shown";
+    RenderFrame();
+    EXPECT_EQ(fake.keepRequests.size(), 2u) << "and then the screen is kept again";
+    EXPECT_EQ(tonePasses(), passes + 1);
 }
 
 TEST(TargetRasterTest, TheProcessorDrawsWhereTheRendererIsSoftwareOrWhereItIsForced)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ToneCurve.h"
 #include "engine/sdl/SdlEngine.h"
 #include "tests/kit/RealEngine.h"
 #include "tests/kit/TempFolder.h"
@@ -539,4 +540,60 @@ TEST_F(Drawing, RunsOfPartsWithMoreTexturesThanSlotsDrawEachPictureButOneTheyCan
     }
     for (HTARGET source : sources)
         engine->Target_Free(source);
+}
+
+// A float target adds additive quads up without a ceiling; its block levels and its
+// tone pass give what ToneCurve computes on the processor from the same light.
+TEST_F(Drawing, FloatTargetsAddUpWithoutBoundAndShowThroughTheToneCurve)
+{
+    HTARGET light = engine->Target_CreateFloat(kSize, kSize);
+    ASSERT_NE(light, 0u);
+    ASSERT_TRUE(engine->Gfx_BeginScene(light));
+    engine->Gfx_Clear(0);
+    // 40 times a quarter of (1, 0.5, 0): (10, 5, 0), far past what 8 bits hold.
+    for (int i = 0; i < 40; ++i)
+        Draw(MakeQuad(8, 8, 16, 16, 0x40FF8000, BLEND_ADDITIVE));
+    // A dim alpha-blended square beside it.
+    Draw(MakeQuad(40, 40, 8, 8, 0xFF204060, BLEND_ALPHA));
+    engine->Gfx_EndScene();
+
+    std::vector<float> levels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(engine->Target_ReadLevels(light, 8, &levels, &w, &h));
+    ASSERT_EQ(w, 8);
+    ASSERT_EQ(h, 8);
+    // Rows from the top: blocks (1, 1) and (2, 2) hold the stack, (5, 5) the square.
+    EXPECT_NEAR(levels[1 * 8 + 1], 10.0f, 0.05f);
+    EXPECT_NEAR(levels[2 * 8 + 2], 10.0f, 0.05f);
+    EXPECT_NEAR(levels[5 * 8 + 5], 0x60 / 255.0f, 0.01f);
+    EXPECT_EQ(levels[0], 0.0f);
+    EXPECT_EQ(levels[7 * 8 + 1], 0.0f) << "the blocks are upright";
+
+    const gfxTone tone = ToneCurve::Choose(levels.data(), levels.size(), 0);
+    EXPECT_GT(tone.white, 1.0f);
+    ASSERT_TRUE(engine->Gfx_BeginScene(target));
+    engine->Gfx_Clear(0);
+    engine->Gfx_RenderTone(light, &tone);
+    engine->Gfx_EndScene();
+    struct Case {
+        int x, y;
+        float light[3];
+    };
+    const Case cases[] = {
+        {15, 15, {40 * 0.25f, 40 * 0.25f * 128 / 255.0f, 0}},
+        {43, 43, {0x20 / 255.0f, 0x40 / 255.0f, 0x60 / 255.0f}},
+        {2, 60, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        uint8_t expected[3];
+        ToneCurve::Apply(tone, c.light, expected);
+        const Pixel shown = At(c.x, c.y);
+        EXPECT_TRUE(Near({shown.r, shown.g, shown.b, 0}, {expected[0], expected[1], expected[2], 0}, 1));
+    }
+    // The stack keeps its colour: red stays twice green, under the top level.
+    const Pixel stack = At(15, 15);
+    EXPECT_LT(stack.r, 250);
+    EXPECT_NEAR(stack.g * 2, stack.r, 3);
+    engine->Target_Free(light);
 }

@@ -1,0 +1,3 @@
+#include "fractal/ToneMode.h"
+
+ToneMode toneMode;
