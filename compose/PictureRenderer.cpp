@@ -239,11 +239,16 @@ std::vector<double> PictureRenderer::TileWeights(const PictureTiler& tiler, int 
         const double top = static_cast<double>(i / static_cast<size_t>(across)) * tileHeight;
         weights[i] = tilePixelWeight * (std::min(tileWidth, width - left) * std::min(tileHeight, height - top));
     }
+    // One tile takes all of the progress whatever its weight.
+    if (weights.size() <= 1)
+        return weights;
     // Each part's square about its position, as wide as its picture's longer side, in
-    // the tiles it overlaps: the pixels it samples unless earlier parts cover it.
+    // the tiles it overlaps: the pixels it samples unless earlier parts cover it. The
+    // progress needs no more than an even sample of the parts, each standing for `step`.
     const double originX = registry->originX, originY = registry->originY;
     const double partScale = document.partScale;
-    for (int32_t k = 0; k < next->count; ++k) {
+    const int32_t step = std::max<int32_t>(1, next->count / weightSamples);
+    for (int32_t k = 0; k < next->count; k += step) {
         const PART& part = next->items[k];
         if (part.picture < 0 || part.picture >= pictures)
             continue;
@@ -257,7 +262,7 @@ std::vector<double> PictureRenderer::TileWeights(const PictureTiler& tiler, int 
             const double overY = std::min(y1, (row + 1) * tileHeight) - std::max(y0, row * tileHeight);
             for (int column = static_cast<int>(x0 / tileWidth); column * tileWidth < x1; ++column) {
                 const double overX = std::min(x1, (column + 1) * tileWidth) - std::max(x0, column * tileWidth);
-                weights[static_cast<size_t>(row * across + column)] += overX * overY;
+                weights[static_cast<size_t>(row * across + column)] += step * overX * overY;
             }
         }
     }

@@ -74,6 +74,8 @@ public:
     // The work of a pixel on the processor beside the work of a pixel that a part covers,
     // for the progress of the drawing.
     static constexpr double tilePixelWeight = 1.0;
+    // At most about this many parts are looked at to weigh the tiles.
+    static constexpr int32_t weightSamples = 1 << 16;
 
 private:
     // The work of each tile on the processor, for the progress: its pixels, and the

@@ -55,11 +55,6 @@ template <bool unbounded> inline bool Prepend(float* pixel, Float4 colour, float
     }
 }
 
-inline bool Prepend(bool unbounded, float* pixel, Float4 colour, float finishedBelow)
-{
-    return unbounded ? Prepend<true>(pixel, colour, finishedBelow) : Prepend<false>(pixel, colour, finishedBelow);
-}
-
 // A coordinate as a whole number, truncated, kept within a pixel or two of 0..size so
 // that far-off or enormous parts convert safely.
 inline int Whole(float value, int size)
@@ -146,9 +141,8 @@ void PartRasterizer::Draw(std::vector<uint8_t>& rgba, const RasterScene& scene, 
     height = std::max(height, 0);
     const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
     rgba.assign(pixelCount * 4, 0);
-    DrawOver(rgba.data(), scene, width, height, zoom, shiftX, shiftY, nullptr, progress);
-    for (size_t i = 0; i < pixelCount; ++i)
-        rgba[i * 4 + 3] = 255;
+    // Every pixel is laid down at the end, so which ones were reached need not be kept.
+    Accumulate(scene, width, height, zoom, shiftX, shiftY, false, false, rgba.data(), nullptr, nullptr, progress);
 }
 
 void PartRasterizer::DrawOver(uint8_t* rgba, const RasterScene& scene, int width, int height, float zoom, float shiftX,
@@ -159,7 +153,7 @@ void PartRasterizer::DrawOver(uint8_t* rgba, const RasterScene& scene, int width
     if (changedRows)
         changedRows->assign(static_cast<size_t>(height), 0);
     uint8_t* changed = changedRows ? changedRows->data() : nullptr;
-    Accumulate(scene, width, height, zoom, shiftX, shiftY, false, rgba, nullptr, changed, progress);
+    Accumulate(scene, width, height, zoom, shiftX, shiftY, false, true, rgba, nullptr, changed, progress);
 }
 
 void PartRasterizer::DrawLight(std::vector<float>& rgb, const RasterScene& scene, int width, int height, float zoom,
@@ -169,11 +163,12 @@ void PartRasterizer::DrawLight(std::vector<float>& rgb, const RasterScene& scene
     height = std::max(height, 0);
     // Pixels no part reaches stay black.
     rgb.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0.0f);
-    Accumulate(scene, width, height, zoom, shiftX, shiftY, true, nullptr, rgb.data(), nullptr, progress);
+    Accumulate(scene, width, height, zoom, shiftX, shiftY, true, false, nullptr, rgb.data(), nullptr, progress);
 }
 
 void PartRasterizer::Accumulate(const RasterScene& scene, int width, int height, float zoom, float shiftX, float shiftY,
-                                bool unbounded, uint8_t* rgba, float* light, uint8_t* changed, const Progress& progress)
+                                bool unbounded, bool trackReached, uint8_t* rgba, float* light, uint8_t* changed,
+                                const Progress& progress)
 {
     PrepareState(width, height);
     for (int i = 0; i < 256; ++i) {
@@ -189,7 +184,7 @@ void PartRasterizer::Accumulate(const RasterScene& scene, int width, int height,
         stripOwners[static_cast<size_t>(strip)] = static_cast<uint8_t>(strip % used);
     const Framing f{accumulated.data(),
                     openPixels.data(),
-                    reachedPixels.data(),
+                    trackReached ? reachedPixels.data() : nullptr,
                     (width + 63) / 64,
                     width,
                     height,
@@ -231,18 +226,25 @@ void PartRasterizer::Accumulate(const RasterScene& scene, int width, int height,
 void PartRasterizer::ApplyStrips(const Framing& f, int thread, uint8_t* rgba, float* light, uint8_t* changed)
 {
     const size_t across = static_cast<size_t>(f.wordsAcross);
+    // Without the reached bits, every pixel of the row, the bits past the last column clear.
+    std::vector<uint64_t> everyPixel(across, ~uint64_t{0});
+    if (f.width % 64 != 0)
+        everyPixel[across - 1] = (uint64_t{1} << (f.width % 64)) - 1;
     for (int row = 0; row < f.height; ++row) {
         if (!OwnsRow(f, row, thread))
             continue;
-        uint64_t* reached = f.reached + static_cast<size_t>(row) * across;
+        uint64_t* reached = f.reached ? f.reached + static_cast<size_t>(row) * across : nullptr;
         uint64_t* open = f.open + static_cast<size_t>(row) * across;
         bool any = false;
         for (size_t word = 0; word < across; ++word) {
-            uint64_t bits = reached[word];
-            if (!bits)
-                continue;
+            uint64_t bits = everyPixel[word];
+            if (f.reached) {
+                bits = reached[word];
+                if (!bits)
+                    continue;
+                reached[word] = 0;
+            }
             any = true;
-            reached[word] = 0;
             open[word] |= bits;
             while (bits) {
                 const size_t index = static_cast<size_t>(row) * static_cast<size_t>(f.width) + word * 64 +
@@ -304,6 +306,15 @@ bool PartRasterizer::AnyOpen(const Framing& f, int top, int bottom, int left, in
 
 void PartRasterizer::DrawStrips(const Framing& f, int thread, const Progress& progress) const
 {
+    if (f.unbounded)
+        DrawStripsAs<true>(f, thread, progress);
+    else
+        DrawStripsAs<false>(f, thread, progress);
+}
+
+template <bool unbounded>
+void PartRasterizer::DrawStripsAs(const Framing& f, int thread, const Progress& progress) const
+{
     const int32_t count = f.count;
     const PART* items = f.parts;
     const int32_t pictureCount = static_cast<int32_t>(pictures.size());
@@ -332,7 +343,7 @@ void PartRasterizer::DrawStrips(const Framing& f, int thread, const Progress& pr
                 !AnyOpen(f, Whole(cy - reach, f.height) - 1, Whole(cy + reach, f.height) + 1,
                          Whole(cx - reach, f.width) - 1, Whole(cx + reach, f.width) + 1, thread))
                 continue;
-            DrawQuad(f, thread, part.picture, palette[part.color], x, y, part.angle, scale, last);
+            DrawQuad<unbounded>(f, thread, part.picture, palette[part.color], x, y, part.angle, scale, last);
             continue;
         }
         // Smaller than a pixel: the average texel over the four pixels about the centre.
@@ -372,7 +383,7 @@ void PartRasterizer::DrawStrips(const Framing& f, int thread, const Progress& pr
                 if (pixel[7] == 0.0f)
                     continue;
                 Reach(f, pixelColumn, pixelRow);
-                if (Prepend(f.unbounded, pixel, colour * (wy * (dx ? fx : 1.0f - fx)), f.finishedBelow))
+                if (Prepend<unbounded>(pixel, colour * (wy * (dx ? fx : 1.0f - fx)), f.finishedBelow))
                     Finish(f, pixelColumn, pixelRow);
             }
         }
@@ -414,6 +425,7 @@ const PartRasterizer::Stamp* PartRasterizer::StampFor(int32_t index, int steps) 
     return made.get();
 }
 
+template <bool unbounded>
 void PartRasterizer::DrawQuad(const Framing& f, int thread, int32_t index, const float tint[3], float x, float y,
                               float angle, float scale, std::vector<LastStamp>& lastStamps) const
 {
@@ -476,12 +488,15 @@ void PartRasterizer::DrawQuad(const Framing& f, int thread, int32_t index, const
     auto prepare = [&] {
         prepared = true;
         lod = -std::log2(std::fabs(scale) * f.zoom);
-        if (!(lod > 0))
+        if (std::isnan(lod))
             return;
-        const int steps = static_cast<int>(lod * stampSteps + 0.5f);
+        // Magnified, the sampler reads level 0 alone, as the stamp of step 0 holds it.
+        const bool magnified = lod <= 0;
+        const int steps = magnified ? 0 : static_cast<int>(std::min(lod, 30.0f) * stampSteps + 0.5f);
         const int level = steps / stampSteps;
-        if (level < picture.texels.Levels() && picture.texels.LevelWidth(level) <= stampSide &&
-            picture.texels.LevelHeight(level) <= stampSide) {
+        const int side = magnified ? magnifiedStampSide : stampSide;
+        if (level < picture.texels.Levels() && picture.texels.LevelWidth(level) <= side &&
+            picture.texels.LevelHeight(level) <= side) {
             LastStamp& last = lastStamps[static_cast<size_t>(index)];
             if (last.index != index || last.steps != steps) {
                 last.index = index;
@@ -571,7 +586,7 @@ void PartRasterizer::DrawQuad(const Framing& f, int thread, int32_t index, const
                         sampled = Float4{texel[0], texel[1], texel[2], texel[3]};
                     }
                     Reach(f, column, row);
-                    if (Prepend(f.unbounded, line + static_cast<size_t>(column) * 8, sampled * tint4, f.finishedBelow))
+                    if (Prepend<unbounded>(line + static_cast<size_t>(column) * 8, sampled * tint4, f.finishedBelow))
                         Finish(f, column, row);
                 }
             }

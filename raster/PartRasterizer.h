@@ -31,8 +31,9 @@
 //
 // A part a pixel or larger on screen is a textured quad: the pixels whose centres it
 // covers sample the picture at the level of detail of its scale (GL_LINEAR_MIPMAP_LINEAR;
-// for parts of up to stampSide pixels through a cached blend of the two levels, sampled
-// bilinearly). A part smaller than a pixel (its longer side under one pixel) covers no
+// for levels of up to stampSide texels through a cached blend of the two levels, and
+// magnified, for pictures of up to magnifiedStampSide texels, through level 0 as floats,
+// sampled bilinearly). A part smaller than a pixel (its longer side under one pixel) covers no
 // pixel centre reliably, so instead it lays its picture's average texel, weighted by
 // its area in pixels, over the four pixels about its centre, shared bilinearly by
 // position: the brightness of a field of tiny parts is in proportion to their area,
@@ -52,6 +53,9 @@ public:
     static constexpr int32_t progressParts = 1 << 16;
     // Levels of at most this many texels a side are blended into cached stamps.
     static constexpr int stampSide = 64;
+    // A magnified picture (a texel a pixel or more) of at most this many texels a side
+    // draws from a stamp of its level 0: 4 MiB at the most.
+    static constexpr int magnifiedStampSide = 512;
     // Steps of the level of detail per level that stamps are made for.
     static constexpr int stampSteps = 16;
 
@@ -128,7 +132,8 @@ private:
         float* pixels;
         // A bit per pixel, set while it is not finished: rows of wordsAcross words.
         uint64_t* open;
-        // A bit per pixel, set once a part reached it: rows of wordsAcross words.
+        // A bit per pixel, set once a part reached it: rows of wordsAcross words; null when
+        // every pixel is laid down at the end and none need be marked.
         uint64_t* reached;
         int wordsAcross;
         int width;
@@ -152,17 +157,22 @@ private:
 
     // The scene's parts as thread `thread` of `threads` draws them into its strips.
     void DrawStrips(const Framing& f, int thread, const Progress& progress) const;
+    // DrawStrips with the blending of f.unbounded fixed, out of the loops over parts and pixels.
+    template <bool unbounded> void DrawStripsAs(const Framing& f, int thread, const Progress& progress) const;
     // Every part of the scene composed in the blending state, the compositions of the
     // pixels reached then laid over rgba (or, given light, their light over black written
     // into it, three floats a pixel) and those pixels put back to the identity.
+    // trackReached false lays down every pixel of the tile instead of the ones reached.
     void Accumulate(const RasterScene& scene, int width, int height, float zoom, float shiftX, float shiftY,
-                    bool unbounded, uint8_t* rgba, float* light, uint8_t* changed, const Progress& progress);
+                    bool unbounded, bool trackReached, uint8_t* rgba, float* light, uint8_t* changed,
+                    const Progress& progress);
     // Lays the compositions of the pixels reached in the thread's strips over rgba (or
     // their light into light, when given), marks their rows in changed (when given), and
     // puts those pixels back to the identity.
     static void ApplyStrips(const Framing& f, int thread, uint8_t* rgba, float* light, uint8_t* changed);
     // Blending state for a width x height tile, every pixel the identity.
     void PrepareState(int width, int height);
+    template <bool unbounded>
     void DrawQuad(const Framing& f, int thread, int32_t index, const float tint[3], float x, float y, float angle,
                   float scale, std::vector<LastStamp>& last) const;
     // The stamp of picture `index` at level of detail steps / stampSteps, made on first use.
@@ -180,8 +190,9 @@ private:
     // The pixel (x, y) has been reached by a part.
     static void Reach(const Framing& f, int x, int y)
     {
-        f.reached[static_cast<size_t>(y) * static_cast<size_t>(f.wordsAcross) + static_cast<size_t>(x / 64)] |=
-            uint64_t{1} << (x % 64);
+        if (f.reached)
+            f.reached[static_cast<size_t>(y) * static_cast<size_t>(f.wordsAcross) + static_cast<size_t>(x / 64)] |=
+                uint64_t{1} << (x % 64);
     }
 
     int threads;
