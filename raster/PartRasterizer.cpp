@@ -225,6 +225,9 @@ void PartRasterizer::Accumulate(const RasterScene& scene, int width, int height,
 
 void PartRasterizer::ApplyStrips(const Framing& f, int thread, uint8_t* rgba, float* light, uint8_t* changed)
 {
+    // min(infinity, 0 + 1 d): the identity.
+    const Float4 identityM = {HUGE_VALF, HUGE_VALF, HUGE_VALF, HUGE_VALF};
+    const Float4 identityCA = {0.0f, 0.0f, 0.0f, 1.0f};
     const size_t across = static_cast<size_t>(f.wordsAcross);
     // Without the reached bits, every pixel of the row, the bits past the last column clear.
     std::vector<uint64_t> everyPixel(across, ~uint64_t{0});
@@ -259,16 +262,19 @@ void PartRasterizer::ApplyStrips(const Framing& f, int thread, uint8_t* rgba, fl
                     uint8_t* out = rgba + index * 4;
                     // The composition applied to the pixel: min(M, C + A d), clamped as
                     // the target clamps it.
-                    for (size_t c = 0; c < 3; ++c) {
-                        const float d = static_cast<float>(out[c]) * (1.0f / 255.0f);
-                        out[c] = static_cast<uint8_t>(std::min({pixel[c], pixel[4 + c] + pixel[7] * d, 1.0f}) * 255.0f +
-                                                      0.5f);
-                    }
+                    const Float4 m = Load(pixel), cA = Load(pixel + 4);
+                    const Float4 d = {static_cast<float>(out[0]), static_cast<float>(out[1]),
+                                      static_cast<float>(out[2]), 0.0f};
+                    const Float4 composed = cA + cA[3] * (1.0f / 255.0f) * d;
+                    Float4 result = composed < m ? composed : m;
+                    result = result < 1.0f ? result : Float4{1.0f, 1.0f, 1.0f, 1.0f};
+                    result = result * 255.0f + 0.5f;
+                    for (size_t c = 0; c < 3; ++c)
+                        out[c] = static_cast<uint8_t>(result[c]);
                     out[3] = 255;
                 }
-                pixel[0] = pixel[1] = pixel[2] = pixel[3] = HUGE_VALF;
-                pixel[4] = pixel[5] = pixel[6] = 0.0f;
-                pixel[7] = 1.0f;
+                Store(pixel, identityM);
+                Store(pixel + 4, identityCA);
             }
         }
         if (any && changed)
@@ -488,15 +494,12 @@ void PartRasterizer::DrawQuad(const Framing& f, int thread, int32_t index, const
     auto prepare = [&] {
         prepared = true;
         lod = -std::log2(std::fabs(scale) * f.zoom);
-        if (std::isnan(lod))
+        if (!(lod > 0))
             return;
-        // Magnified, the sampler reads level 0 alone, as the stamp of step 0 holds it.
-        const bool magnified = lod <= 0;
-        const int steps = magnified ? 0 : static_cast<int>(std::min(lod, 30.0f) * stampSteps + 0.5f);
+        const int steps = static_cast<int>(std::min(lod, 30.0f) * stampSteps + 0.5f);
         const int level = steps / stampSteps;
-        const int side = magnified ? magnifiedStampSide : stampSide;
-        if (level < picture.texels.Levels() && picture.texels.LevelWidth(level) <= side &&
-            picture.texels.LevelHeight(level) <= side) {
+        if (level < picture.texels.Levels() && picture.texels.LevelWidth(level) <= stampSide &&
+            picture.texels.LevelHeight(level) <= stampSide) {
             LastStamp& last = lastStamps[static_cast<size_t>(index)];
             if (last.index != index || last.steps != steps) {
                 last.index = index;

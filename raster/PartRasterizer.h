@@ -31,9 +31,8 @@
 //
 // A part a pixel or larger on screen is a textured quad: the pixels whose centres it
 // covers sample the picture at the level of detail of its scale (GL_LINEAR_MIPMAP_LINEAR;
-// for levels of up to stampSide texels through a cached blend of the two levels, and
-// magnified, for pictures of up to magnifiedStampSide texels, through level 0 as floats,
-// sampled bilinearly). A part smaller than a pixel (its longer side under one pixel) covers no
+// for levels of up to stampSide texels through a cached blend of the two levels, sampled
+// bilinearly). A part smaller than a pixel (its longer side under one pixel) covers no
 // pixel centre reliably, so instead it lays its picture's average texel, weighted by
 // its area in pixels, over the four pixels about its centre, shared bilinearly by
 // position: the brightness of a field of tiny parts is in proportion to their area,
@@ -53,9 +52,6 @@ public:
     static constexpr int32_t progressParts = 1 << 16;
     // Levels of at most this many texels a side are blended into cached stamps.
     static constexpr int stampSide = 64;
-    // A magnified picture (a texel a pixel or more) of at most this many texels a side
-    // draws from a stamp of its level 0: 4 MiB at the most.
-    static constexpr int magnifiedStampSide = 512;
     // Steps of the level of detail per level that stamps are made for.
     static constexpr int stampSteps = 16;
 

@@ -60,6 +60,25 @@ RasterPicture::RasterPicture(const uint8_t* texels, int width, int height)
         }
         levels.push_back({w, h, to - static_cast<size_t>(w) * static_cast<size_t>(h) * 4});
     }
+    size_t floats = 0;
+    for (Level& level : levels) {
+        level.bordered = floats;
+        floats += static_cast<size_t>(level.width + 2) * static_cast<size_t>(level.height + 2) * 4;
+    }
+    bordered.resize(floats);
+    for (const Level& level : levels) {
+        const size_t stride = static_cast<size_t>(level.width + 2) * 4;
+        for (int y = -1; y <= level.height; ++y) {
+            float* row = bordered.data() + level.bordered + static_cast<size_t>(y + 1) * stride;
+            const uint8_t* from = level.texels + static_cast<size_t>(std::clamp(y, 0, level.height - 1)) *
+                                                     static_cast<size_t>(level.width) * 4;
+            for (int x = -1; x <= level.width; ++x) {
+                const uint8_t* texel = from + static_cast<size_t>(std::clamp(x, 0, level.width - 1)) * 4;
+                for (size_t c = 0; c < 4; ++c)
+                    row[static_cast<size_t>(x + 1) * 4 + c] = static_cast<float>(texel[c]) * (1.0f / 255.0f);
+            }
+        }
+    }
     double sums[4] = {0, 0, 0, 0};
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     for (size_t i = 0; i < count; ++i)
@@ -76,9 +95,24 @@ void RasterPicture::Sample(int level, float u, float v, float out[4]) const
         return;
     }
     const Level& l = levels[static_cast<size_t>(std::clamp(level, 0, Levels() - 1))];
-    Bilinear(l.texels, l.width, l.height, u * static_cast<float>(l.width), v * static_cast<float>(l.height), out);
-    for (int i = 0; i < 4; ++i)
-        out[i] *= 1.0f / 255.0f;
+    // Texel centres at halves and one texel of border about the level: a position within
+    // the border's centres blends the edge texel with itself, as clamping to the edge does.
+    const float w = static_cast<float>(l.width), h = static_cast<float>(l.height);
+    float tx = u * w + 0.5f, ty = v * h + 0.5f;
+    tx = tx >= 0.5f ? std::min(tx, w + 0.5f) : 0.5f;
+    ty = ty >= 0.5f ? std::min(ty, h + 0.5f) : 0.5f;
+    const int ix = static_cast<int>(tx), iy = static_cast<int>(ty);
+    const float fx = tx - static_cast<float>(ix), fy = ty - static_cast<float>(iy);
+    const size_t stride = static_cast<size_t>(l.width + 2) * 4;
+    const float* a = bordered.data() + l.bordered + static_cast<size_t>(iy) * stride + static_cast<size_t>(ix) * 4;
+    const float* b = a + 4;
+    const float* c = a + stride;
+    const float* d = c + 4;
+    for (int i = 0; i < 4; ++i) {
+        const float upper = a[i] + (b[i] - a[i]) * fx;
+        const float lower = c[i] + (d[i] - c[i]) * fx;
+        out[i] = upper + (lower - upper) * fy;
+    }
 }
 
 void RasterPicture::SampleMipmapped(float lod, float u, float v, float out[4]) const

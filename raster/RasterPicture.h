@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -7,7 +8,8 @@
 // smaller levels that GL's mipmap generation makes (each level half the one before,
 // rounded down, at least 1, filtered linearly from it, 8 bits a channel), sampled as a
 // texture is with linear filtering, clamped to the edge. Level 0 is borrowed: the
-// texels given must outlive the picture.
+// texels given must outlive the picture. Sampling reads a float copy of every level,
+// some four times the bytes of the texels.
 class RasterPicture {
 public:
     RasterPicture() = default;
@@ -43,9 +45,14 @@ private:
         int width;
         int height;
         const uint8_t* texels;
+        // Where the level starts in `bordered`.
+        size_t bordered = 0;
     };
     std::vector<Level> levels;
     // Levels 1 and up, one after the other.
     std::vector<uint8_t> smaller;
+    // Every level as floats in 0..1, (width + 2) x (height + 2) texels with the edge
+    // texels repeated one texel around, for sampling without clamping or converting.
+    std::vector<float> bordered;
     float average[4] = {0, 0, 0, 0};
 };
