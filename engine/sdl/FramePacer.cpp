@@ -1,21 +1,24 @@
 #include "engine/sdl/FramePacer.h"
 
 #include <thread>
+#include <utility>
 
-FramePacer::FramePacer(int framesPerSecond)
-    : period(std::chrono::duration_cast<Clock::duration>(
+FramePacer::FramePacer(int framesPerSecond, Now nowGiven, Sleep sleepGiven)
+    : now(nowGiven ? std::move(nowGiven) : Now([] { return Clock::now(); })),
+      sleep(sleepGiven ? std::move(sleepGiven) : Sleep([](Clock::duration d) { std::this_thread::sleep_for(d); })),
+      period(std::chrono::duration_cast<Clock::duration>(
           std::chrono::duration<double>(framesPerSecond > 0 ? 1.0 / framesPerSecond : 0.0))),
-      next(Clock::now()), previous(next)
+      next(now()), previous(next)
 {
 }
 
 float FramePacer::NextFrame()
 {
-    auto frameStart = Clock::now();
+    auto frameStart = now();
     if (period.count() > 0) {
         while (frameStart < next) {
-            std::this_thread::sleep_for(next - frameStart);
-            frameStart = Clock::now();
+            sleep(next - frameStart);
+            frameStart = now();
         }
         if (frameStart - next > period)
             next = frameStart;

@@ -1,13 +1,58 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/sdl/FramePacer.h"
 
-// Only lower bounds are checked: a busy machine may start any frame later, never earlier.
-
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The schedule, on a clock that moves only when a frame works or the pacer waits.
+struct ScheduleCase {
+    std::string name;
+    int framesPerSecond;
+    // How long each frame after the first works before asking for the next.
+    std::vector<int> workMs;
+    // The seconds between frames that the pacer reports, in milliseconds.
+    std::vector<int> deltaMs;
+};
+
+class FramePacerSchedule : public testing::TestWithParam<ScheduleCase> {};
+
+TEST_P(FramePacerSchedule, FramesStartWhenTheScheduleSays)
+{
+    const ScheduleCase& c = GetParam();
+    for (bool wakeEarly : {false, true}) {
+        SCOPED_TRACE(wakeEarly ? "sleeps wake a millisecond early" : "sleeps last as asked");
+        Clock::time_point t{};
+        FramePacer pacer(
+            c.framesPerSecond, [&t] { return t; },
+            [&t, wakeEarly](Clock::duration wait) {
+                t += wakeEarly && wait > milliseconds(1) ? wait - milliseconds(1) : wait;
+            });
+        EXPECT_EQ(pacer.NextFrame(), 0.0f);
+        for (size_t frame = 0; frame < c.workMs.size(); ++frame) {
+            t += milliseconds(c.workMs[frame]);
+            EXPECT_NEAR(pacer.NextFrame(), static_cast<float>(c.deltaMs[frame]) / 1000.0f, 1e-5f)
+                << "frame " << frame + 1;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FramePacerSchedule,
+    testing::Values(ScheduleCase{"FramesShorterThanAPeriodAreAPeriodApart", 50, {5, 5, 5}, {20, 20, 20}},
+                    ScheduleCase{"AFrameALittleLateIsFollowedByOneALittleSooner", 50, {26, 5, 5}, {26, 14, 20}},
+                    ScheduleCase{"AFrameMoreThanAPeriodLateSetsTheScheduleFromItsStart", 50, {50, 5, 5}, {50, 20, 20}},
+                    ScheduleCase{"FramesThatWorkLongerThanAPeriodFollowAtOnce", 50, {30, 30, 30}, {30, 30, 30}},
+                    ScheduleCase{"WithoutARateEveryFrameIsDueAtOnce", 0, {5, 1, 30}, {5, 1, 30}}),
+    [](const testing::TestParamInfo<ScheduleCase>& param) { return param.param.name; });
+
+// On the real clock only lower bounds are checked: a busy machine may start any frame
+// later, never earlier.
 
 TEST(FramePacer, FirstFrameIsDueAtOnceAndEachLaterOneAPeriodAfterTheOneBefore)
 {

@@ -66,12 +66,13 @@ TEST(FrameLoop, AtFiftyFramesPerSecondEachFrameAfterTheFirstIsAFiftiethOfASecond
     engine->System_SetState(STATE_FPS, 0);
     ASSERT_EQ(deltas.size(), 4u);
     EXPECT_EQ(deltas[0], 0.0f);
-    // Frames keep a schedule a fiftieth of a second apart: one that starts a little late
-    // is followed by one a little sooner, but none comes near an unpaced frame's
-    // millisecond, and together they take their three fiftieths.
+    // Frames keep a schedule a fiftieth of a second apart, so together the three after
+    // the first take their three fiftieths at least. (How one late frame is followed by
+    // a sooner one is the pacer's schedule, shown on a clock of its own: on the real one
+    // a busy machine can make any single frame late.)
     float total = 0;
     for (size_t i = 1; i < deltas.size(); ++i) {
-        EXPECT_GE(deltas[i], 0.015f) << "frame " << i;
+        EXPECT_GT(deltas[i], 0.0f) << "frame " << i;
         total += deltas[i];
     }
     EXPECT_GE(total, 3 * 0.0195f);
