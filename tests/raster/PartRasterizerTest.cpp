@@ -61,6 +61,8 @@ protected:
     float originX = 0;
     float originY = 0;
     float partScale = 1;
+    const std::vector<uint8_t> randomDisc = Disc(32);
+    const std::vector<uint8_t> randomSquare = Solid(24, 24, 90, 60, 30, 160);
 
     PartRasterizerTest()
     {
@@ -75,6 +77,27 @@ protected:
         drawnParts.clear();
         for (const PartFields& p : fields)
             drawnParts.push_back(PART{p.picture, p.x, p.y, p.angle, p.scale, p.color});
+    }
+
+    // 3000 parts of the two pictures of SetRandomScenePictures, placed about a 100 x 150
+    // tile at random (from `seed`) and of every size from a speck to half the tile.
+    void FillRandomScene(unsigned seed)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> position(-10, 110), angle(0, 6.28f), scale(0.005f, 1.5f);
+        std::uniform_int_distribution<int> picture(0, 1), color(0, 255);
+        std::vector<PartFields> parts;
+        for (int i = 0; i < 3000; ++i)
+            parts.push_back(
+                {picture(random), position(random), position(random), angle(random), scale(random), color(random)});
+        Fill(parts);
+    }
+
+    // An additive disc and an alpha-blended square, kept by the fixture for the rasterizer.
+    void SetRandomScenePictures(PartRasterizer& rasterizer)
+    {
+        rasterizer.SetPicture(0, randomDisc.data(), 32, 32, 16, 16, true);
+        rasterizer.SetPicture(1, randomSquare.data(), 24, 24, 12, 12, false);
     }
 
     RasterScene Scene() const
@@ -250,22 +273,12 @@ TEST_F(PartRasterizerTest, ADenseFieldOfTinyPartsHasTheBrightnessOfItsArea)
 // thread takes the parts in the same order.
 TEST_F(PartRasterizerTest, TheNumberOfThreadsDoesNotChangeThePicture)
 {
-    const std::vector<uint8_t> disc = Disc(32);
-    const std::vector<uint8_t> square = Solid(24, 24, 90, 60, 30, 160);
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> position(-10, 110), angle(0, 6.28f), scale(0.005f, 1.5f);
-    std::uniform_int_distribution<int> picture(0, 1), color(0, 255);
-    std::vector<PartFields> parts;
-    for (int i = 0; i < 3000; ++i)
-        parts.push_back(
-            {picture(random), position(random), position(random), angle(random), scale(random), color(random)});
-    Fill(parts);
+    FillRandomScene(11);
     std::vector<uint8_t> first;
     for (int threads : {1, 2, 3, 5}) {
         SCOPED_TRACE(threads);
         PartRasterizer rasterizer(threads);
-        rasterizer.SetPicture(0, disc.data(), 32, 32, 16, 16, true);
-        rasterizer.SetPicture(1, square.data(), 24, 24, 12, 12, false);
+        SetRandomScenePictures(rasterizer);
         std::vector<uint8_t> rgba = Draw(rasterizer, 100, 150);
         if (first.empty())
             first = rgba;
@@ -278,19 +291,9 @@ TEST_F(PartRasterizerTest, TheNumberOfThreadsDoesNotChangeThePicture)
 // for rounding each run's pixels to 8 bits (half a level a run at most).
 TEST_F(PartRasterizerTest, PartsDrawnInRunsOverThePixelsGiveWhatOneDrawingGives)
 {
-    const std::vector<uint8_t> disc = Disc(32);
-    const std::vector<uint8_t> square = Solid(24, 24, 90, 60, 30, 160);
-    std::mt19937 random(5);
-    std::uniform_real_distribution<float> position(-10, 110), angle(0, 6.28f), scale(0.005f, 1.5f);
-    std::uniform_int_distribution<int> picture(0, 1), color(0, 255);
-    std::vector<PartFields> parts;
-    for (int i = 0; i < 3000; ++i)
-        parts.push_back(
-            {picture(random), position(random), position(random), angle(random), scale(random), color(random)});
-    Fill(parts);
+    FillRandomScene(5);
     PartRasterizer rasterizer(2);
-    rasterizer.SetPicture(0, disc.data(), 32, 32, 16, 16, true);
-    rasterizer.SetPicture(1, square.data(), 24, 24, 12, 12, false);
+    SetRandomScenePictures(rasterizer);
     const std::vector<uint8_t> whole = Draw(rasterizer, 100, 150);
     for (int runs : {1, 4, 30}) {
         SCOPED_TRACE(runs);
