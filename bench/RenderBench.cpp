@@ -30,6 +30,7 @@
 #include "registry/KIVO.h"
 #include "render/PartDrawing.h"
 #include "render/RenderFrame.h"
+#include "render/TonePass.h"
 #include "drawing/gfxSprite.h"
 #include "support/TIX.h"
 #include "compose/PictureRenderer.h"
@@ -136,7 +137,11 @@ void DrawAll(int* frames, double* seconds, double* longestMs, double* cpuSeconds
 }
 
 Clock::time_point lastFrame;
+double lastFrameCpu = 0;
 double longestFrameMs = 0;
+double longestFrameCpuMs = 0;
+double longestLevelsMs = 0;
+double longestBandMs = 0;
 double longestHandlerMs = 0;
 double longestRenderMs = 0;
 int framesRun = 0;
@@ -160,10 +165,17 @@ bool TimedRender()
 bool TimedUpdate()
 {
     auto now = Clock::now();
-    if (framesRun++ > 0)
+    const double cpuNow = ProcessSeconds();
+    if (framesRun++ > 0) {
         longestFrameMs = std::max(longestFrameMs, std::chrono::duration<double, std::milli>(now - lastFrame).count());
+        longestFrameCpuMs = std::max(longestFrameCpuMs, (cpuNow - lastFrameCpu) * 1e3);
+    }
     lastFrame = now;
+    lastFrameCpu = cpuNow;
     RunFrame();
+    // The cost of the last step of each kind stands until the next one.
+    longestLevelsMs = std::max(longestLevelsMs, tonePass.levelsMs);
+    longestBandMs = std::max(longestBandMs, tonePass.bandMs);
     longestHandlerMs = std::max(longestHandlerMs, MsSince(now));
     bool grown = document.generationsDone == document.generationsBegun && PartCapacity(NEXT) >= (1 << 20);
     return grown && renderCursor >= SelectBuffer(NEXT)->count;
@@ -174,6 +186,9 @@ void RunLoop(const char* name)
 {
     framesRun = 0;
     longestFrameMs = 0;
+    longestFrameCpuMs = 0;
+    longestLevelsMs = longestBandMs = 0;
+    tonePass.levelsMs = tonePass.bandMs = 0;
     longestHandlerMs = 0;
     longestRenderMs = 0;
     auto start = Clock::now();
@@ -181,9 +196,13 @@ void RunLoop(const char* name)
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%s: %d frames in %.2f s, longest frame %.1f ms (longest frame handler %.1f ms, render %.1f ms); "
-                "peak memory %ld MB\n",
-                name, framesRun, seconds, longestFrameMs, longestHandlerMs, longestRenderMs, usage.ru_maxrss / 1024);
+    std::printf("%s: %d frames in %.2f s, longest frame %.1f ms (longest frame handler %.1f ms, render %.1f ms; "
+                "CPU time of all threads in the longest frame %.1f ms); peak memory %ld MB\n",
+                name, framesRun, seconds, longestFrameMs, longestHandlerMs, longestRenderMs, longestFrameCpuMs,
+                usage.ru_maxrss / 1024);
+    if (toneMode.on)
+        std::printf("    tone pass: longest reading of the levels %.1f ms, longest band of %d %.1f ms\n",
+                    longestLevelsMs, TonePass::bands, longestBandMs);
 }
 
 } // namespace

@@ -99,10 +99,10 @@ bool RenderFrame()
         }
     }
     engine->Gfx_SetClipping(0, 0, clipWidth, clipHeight);
-    // A tone pass after the parts takes its share of the frame; the parts keep a fifth
-    // of the budget at least.
+    // A step of the tone pass after the parts takes its share of the frame; the parts
+    // keep a fifth of the budget at least.
     const bool showTone = tone && ToneDue(clearing);
-    const double budgetMs = showTone ? std::max(drawBudgetMs * 0.2, drawBudgetMs - tonePass.costMs) : drawBudgetMs;
+    const double budgetMs = showTone ? std::max(drawBudgetMs * 0.2, drawBudgetMs - ToneStepMs()) : drawBudgetMs;
     if (!frameInput.Held(KEY_RBUTTON)) {
         DrawParts(&watch, zoom, raster, budgetMs);
         if (renderCursor != cursorBefore) {
@@ -114,18 +114,27 @@ bool RenderFrame()
         raster->Upload(*engine, renderTarget);
     engine->Gfx_EndScene();
     if (!tone || clearing || renderCursor != cursorBefore)
-        tonePass.current = false;
+        ToneTargetChanged();
     // Parts that took the whole frame already (a few huge ones) put the pass off to a
     // later frame, unless the drawing is done or has been put off long enough.
     watch.Run(false);
     const bool overrun = watch.Elapsed(1) > drawBudgetMs && renderCursor < SelectBuffer(NEXT)->count &&
                          tonePass.framesSince < 4 * TonePass::refreshFrames;
+    // A pass that ends in this frame sets it back to 0.
+    ++tonePass.framesSince;
     if (showTone && (clearing || !overrun)) {
-        ShowTone();
-        targetChanged = true;
-        targetBlank = false;
-    } else {
-        ++tonePass.framesSince;
+        // One step, and those after it that still fit into the frame; a whole pass at most.
+        for (int step = 0; step <= TonePass::bands; ++step) {
+            if (step > 0) {
+                watch.Run(false);
+                if (!ToneDue(false) || watch.Elapsed(1) + ToneStepMs() > drawBudgetMs)
+                    break;
+            }
+            if (ToneStep()) {
+                targetChanged = true;
+                targetBlank = false;
+            }
+        }
     }
 
     ShownScreen shown;

@@ -1,7 +1,5 @@
 #include "render/TonePass.h"
 
-#include <vector>
-
 #include "state/App.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/ToneMode.h"
@@ -10,6 +8,22 @@
 
 TonePass tonePass;
 
+namespace {
+
+bool PassUnderWay()
+{
+    return tonePass.bandsDrawn < TonePass::bands;
+}
+
+// Milliseconds since the watch was started.
+double Stop(TIX* watch)
+{
+    watch->Run(false);
+    return watch->Elapsed(1);
+}
+
+} // namespace
+
 HTARGET ToneTarget()
 {
     if (!toneTarget)
@@ -17,11 +31,17 @@ HTARGET ToneTarget()
     return toneTarget;
 }
 
+void ToneTargetChanged()
+{
+    tonePass.current = false;
+    tonePass.levelsFresh = false;
+}
+
 bool ToneDue(bool cleared)
 {
     if (!toneTarget)
         return false;
-    if (cleared)
+    if (cleared || PassUnderWay())
         return true;
     if (tonePass.current && tonePass.brightness == toneMode.brightness)
         return false;
@@ -34,25 +54,49 @@ bool ToneShown()
     return !toneMode.on || !toneTarget || (tonePass.current && tonePass.brightness == toneMode.brightness);
 }
 
-void ShowTone()
+double ToneStepMs()
+{
+    return PassUnderWay() || tonePass.levelsFresh ? tonePass.bandMs : tonePass.levelsMs;
+}
+
+bool ToneStep()
 {
     if (!toneTarget)
-        return;
+        return false;
     TIX watch;
     watch.Reset();
     watch.Run(true);
-    const int block = ToneCurve::PreviewBlock(static_cast<int>(baseWidth), static_cast<int>(baseHeight));
-    static std::vector<float> levels;
-    int width = 0, height = 0;
-    if (!engine->Target_ReadLevels(toneTarget, block, &levels, &width, &height))
-        return;
-    tonePass.tone = ToneCurve::Choose(levels.data(), levels.size(), toneMode.brightness);
-    tonePass.brightness = toneMode.brightness;
-    tonePass.current = true;
-    tonePass.framesSince = 0;
+    // Another brightness begins the pass again, with the levels it has.
+    if (PassUnderWay() && tonePass.brightness != toneMode.brightness)
+        tonePass.bandsDrawn = TonePass::bands;
+    if (!PassUnderWay()) {
+        const bool reading = !tonePass.levelsFresh;
+        if (reading) {
+            const int block = ToneCurve::PreviewBlock(static_cast<int>(baseWidth), static_cast<int>(baseHeight));
+            int width = 0, height = 0;
+            if (!engine->Target_ReadLevels(toneTarget, block, &tonePass.levels, &width, &height))
+                return false;
+            tonePass.levelsFresh = true;
+        }
+        tonePass.tone = ToneCurve::Choose(tonePass.levels.data(), tonePass.levels.size(), toneMode.brightness);
+        tonePass.brightness = toneMode.brightness;
+        tonePass.bandsDrawn = 0;
+        if (reading) {
+            tonePass.levelsMs = Stop(&watch);
+            return false;
+        }
+    }
+    const int width = static_cast<int>(baseWidth), height = static_cast<int>(baseHeight);
+    const int top = height * tonePass.bandsDrawn / TonePass::bands;
+    const int bottom = height * (tonePass.bandsDrawn + 1) / TonePass::bands;
     engine->Gfx_BeginScene(renderTarget);
+    engine->Gfx_SetClipping(0, top, width, bottom - top);
     engine->Gfx_RenderTone(toneTarget, &tonePass.tone);
     engine->Gfx_EndScene();
-    watch.Run(false);
-    tonePass.costMs = watch.Elapsed(1);
+    if (++tonePass.bandsDrawn == TonePass::bands) {
+        tonePass.current = tonePass.levelsFresh;
+        tonePass.framesSince = 0;
+    }
+    tonePass.bandMs = Stop(&watch);
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/Engine.h"
 
@@ -9,22 +10,37 @@
 // of the target's blocks (ToneCurve::PreviewBlock), as vornaly-render takes it from
 // its preview. What shows the render target (the screen, S) is unchanged.
 //
-// The pass (the levels read back, the curve over every pixel) costs a frame several
-// milliseconds on a software renderer: while a picture is drawn over many frames it
-// runs every refreshFrames frames, in a frame whose parts have that much less of the
-// budget (put off while single huge parts take whole frames, up to four times as long),
-// and once more in the frame after the last part.
+// A pass costs a frame many milliseconds on a software renderer, so it is done in
+// steps: first the levels are read and the curve chosen, then the curve is drawn over
+// the render target in `bands` bands of rows, top to bottom. A frame takes the steps
+// that fit into what its parts left of the budget, at least one (the parts then have
+// the next step's cost less of the budget); a frame that draws no parts takes a whole
+// pass. While a picture is drawn over many frames a pass begins every refreshFrames
+// frames (put off while single huge parts take whole frames, up to four times as
+// long), and once more when the last part is drawn. Parts drawn while a pass is under
+// way show in the bands toned after them, with the curve of the levels read before;
+// the pass after the last part reads the levels after it, so the finished picture is
+// what one whole pass over it shows.
 struct TonePass {
     static constexpr int refreshFrames = 8;
+    static constexpr int bands = 2;
 
-    // The render target shows the float target as it stands, with this curve.
+    // The render target shows the float target as it stands, with this curve: the
+    // levels were read after its last change and every band drawn since.
     bool current = false;
     int32_t brightness = 0;
     gfxTone tone;
-    // Frames since the last pass.
+    // The levels of the float target as it stands (nothing drawn into it or cleared
+    // since they were read), and the levels last read.
+    bool levelsFresh = false;
+    std::vector<float> levels;
+    // Bands drawn with `tone` in the pass under way; `bands` when none is.
+    int bandsDrawn = bands;
+    // Frames since the last pass ended.
     int framesSince = 0;
-    // Milliseconds the last pass took.
-    double costMs = 0;
+    // Milliseconds the last reading of the levels and the last band took.
+    double levelsMs = 0;
+    double bandMs = 0;
 };
 
 extern TonePass tonePass;
@@ -33,12 +49,18 @@ extern TonePass tonePass;
 // has none.
 HTARGET ToneTarget();
 
-// The pass is due in this frame: the render target does not show the float target as
-// it stands (`cleared` now, drawn into since, or another brightness), and the drawing
-// is done, or begins afresh, or refreshFrames frames have passed.
+// Parts were drawn into the float target, or it was cleared: the render target and
+// the levels no longer show it as it stands.
+void ToneTargetChanged();
+// A step of the pass is due in this frame: the render target does not show the float
+// target as it stands (`cleared` now, drawn into since, or another brightness), and a
+// pass is under way, or the drawing is done, or begins afresh, or refreshFrames frames
+// have passed.
 bool ToneDue(bool cleared);
-// Shows the float target in the render target through the curve of its levels.
-void ShowTone();
+// Milliseconds the next step will take, as the last one of its kind took.
+double ToneStepMs();
+// Takes the next step of the pass; true when it drew into the render target.
+bool ToneStep();
 // The render target shows what the window shows: tone mode is off or has no float
 // target, or the pass shows the float target as it stands.
 bool ToneShown();

@@ -349,6 +349,7 @@ void FakeEngine::Gfx_RenderTone(HTARGET target, const gfxTone* tone)
 {
     calls.push_back("RenderTone " + std::to_string(target) + " into " + std::to_string(currentTarget) + " white " +
                     std::to_string(tone ? tone->white : 0.0f));
+    toneDraws.push_back({target, currentTarget, tone ? tone->white : 0.0f, clipX, clipY, clipW, clipH});
 }
 
 void FakeEngine::Gfx_SetClipping(int x, int y, int w, int h)

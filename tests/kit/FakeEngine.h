@@ -135,6 +135,14 @@ public:
         int clipX, clipY, clipW, clipH;
     };
     std::vector<Copy> copies;
+    // One call of Gfx_RenderTone, with the clipping it drew under.
+    struct ToneDraw {
+        HTARGET source;
+        HTARGET into;
+        float white;
+        int clipX, clipY, clipW, clipH;
+    };
+    std::vector<ToneDraw> toneDraws;
     std::vector<Sound> sounds;
     std::set<HCHANNEL> playing;
     std::vector<HCHANNEL> stopped;

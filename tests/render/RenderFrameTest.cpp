@@ -23,6 +23,7 @@
 #include "render/PartDrawing.h"
 #include "render/RenderFrame.h"
 #include "render/TargetRaster.h"
+#include "render/TonePass.h"
 #include "drawing/gfxFont.h"
 #include "drawing/gfxSprite.h"
 #include "tests/kit/FakeEngine.h"
@@ -379,10 +380,12 @@ TEST_F(RenderFrameTest, InToneModeThePartsAddUpInAFloatTargetThatTheRenderTarget
     ASSERT_NE(toneTarget, 0u);
     EXPECT_EQ(fake.PartsInto(toneTarget).size(), 3u);
     EXPECT_EQ(PartsDrawn(), 0u) << "nothing is drawn into the 8-bit target itself";
-    // The white is the blocks' level (all alike here), from blocks of 4 x 4 pixels.
+    // The white is the blocks' level (all alike here), from blocks of 4 x 4 pixels. A
+    // pass draws the curve in bands, all of them in a frame that has the time.
     auto tonePasses = [&] {
-        return std::count_if(fake.calls.begin(), fake.calls.end(),
-                             [](const std::string& c) { return c.rfind("RenderTone", 0) == 0; });
+        return static_cast<double>(std::count_if(fake.calls.begin(), fake.calls.end(),
+                                                 [](const std::string& c) { return c.rfind("RenderTone", 0) == 0; })) /
+               TonePass::bands;
     };
     EXPECT_NE(std::find(fake.calls.begin(), fake.calls.end(), "TargetReadLevels 4"), fake.calls.end());
     EXPECT_NE(std::find(fake.calls.begin(), fake.calls.end(),
@@ -822,8 +825,10 @@ TEST_F(RenderFrameTest, AnIdleFrameInToneModeDoesNotSkipAPassThatIsDue)
     ASSERT_EQ(fake.keepRequests.size(), 1u) << "the drawing is done and the pass shown";
     const size_t shown = fake.copies.size();
     const auto tonePasses = [&] {
-        return std::count_if(fake.calls.begin(), fake.calls.end(),
-                             [](const std::string& call) { return call.rfind("RenderTone", 0) == 0; });
+        return static_cast<double>(
+                   std::count_if(fake.calls.begin(), fake.calls.end(),
+                                 [](const std::string& call) { return call.rfind("RenderTone", 0) == 0; })) /
+               TonePass::bands;
     };
     const auto passes = tonePasses();
     toneMode.brightness = 2;
@@ -834,6 +839,72 @@ TEST_F(RenderFrameTest, AnIdleFrameInToneModeDoesNotSkipAPassThatIsDue)
     RenderFrame();
     EXPECT_EQ(fake.keepRequests.size(), 2u) << "and then the screen is kept again";
     EXPECT_EQ(tonePasses(), passes + 1);
+}
+
+// A frame whose time is spent takes one step of the tone pass: the levels, then each
+// band of rows. A part drawn while a pass is under way shows in the bands after it, but
+// the picture counts as shown only once a pass has read the levels after the last part
+// and drawn every band since.
+TEST_F(RenderFrameTest, ATonePassSpreadOverFramesEndsWithLevelsReadAfterTheLastPart)
+{
+    FillNext(3, 4);
+    toneMode.on = true;
+    fake.targetLevel = 6.0f;
+    // Every reading of the clock 20 ms on: each step fills what is left of a frame.
+    fake.clockStep = 20000;
+    const auto levelReadings = [&] {
+        return std::count_if(fake.calls.begin(), fake.calls.end(),
+                             [](const std::string& call) { return call.rfind("TargetReadLevels", 0) == 0; });
+    };
+    const int height = static_cast<int>(baseHeight);
+    struct Band {
+        float white;
+        int top, bottom;
+    };
+    const auto expectBands = [&](size_t first, const std::vector<Band>& bands) {
+        ASSERT_EQ(fake.toneDraws.size(), first + bands.size());
+        for (size_t i = 0; i < bands.size(); ++i) {
+            SCOPED_TRACE(first + i);
+            const FakeEngine::ToneDraw& draw = fake.toneDraws[first + i];
+            EXPECT_EQ(draw.source, toneTarget);
+            EXPECT_EQ(draw.into, renderTarget);
+            EXPECT_FLOAT_EQ(draw.white, bands[i].white);
+            EXPECT_EQ(draw.clipY, bands[i].top);
+            EXPECT_EQ(draw.clipY + draw.clipH, bands[i].bottom);
+            EXPECT_EQ(draw.clipX, 0);
+            EXPECT_EQ(draw.clipW, static_cast<int>(baseWidth));
+        }
+    };
+    static_assert(TonePass::bands == 2, "the bands below are halves");
+
+    RenderFrame();
+    EXPECT_EQ(fake.PartsInto(toneTarget).size(), 3u);
+    EXPECT_EQ(levelReadings(), 1);
+    EXPECT_TRUE(fake.toneDraws.empty());
+    EXPECT_FALSE(ToneShown());
+
+    // A fourth part, brighter, comes while the pass is under way.
+    AppendPart(NEXT, 3.0f, 0.0f, 0, 0.0f, 1.0f, 3);
+    fake.targetLevel = 8.0f;
+    RenderFrame();
+    EXPECT_EQ(fake.PartsInto(toneTarget).size(), 4u);
+    expectBands(0, {{6.0f, 0, height / 2}});
+    RenderFrame();
+    expectBands(1, {{6.0f, height / 2, height}});
+    EXPECT_EQ(levelReadings(), 1);
+    EXPECT_FALSE(ToneShown()) << "the levels were read before the fourth part";
+
+    // The next pass reads them again, and its bands show the picture as it stands.
+    RenderFrame();
+    EXPECT_EQ(levelReadings(), 2);
+    RenderFrame();
+    RenderFrame();
+    expectBands(2, {{8.0f, 0, height / 2}, {8.0f, height / 2, height}});
+    EXPECT_TRUE(ToneShown());
+    RenderFrame();
+    EXPECT_EQ(levelReadings(), 2);
+    EXPECT_EQ(fake.toneDraws.size(), 4u);
+    EXPECT_EQ(fake.PartsInto(toneTarget).size(), 4u);
 }
 
 TEST(TargetRasterTest, TheProcessorDrawsWhereTheRendererIsSoftwareOrWhereItIsForced)

@@ -595,5 +595,17 @@ TEST_F(Drawing, FloatTargetsAddUpWithoutBoundAndShowThroughTheToneCurve)
     const Pixel stack = At(15, 15);
     EXPECT_LT(stack.r, 250);
     EXPECT_NEAR(stack.g * 2, stack.r, 3);
+
+    // Under a clipping (a band of the window's pass) it draws those rows alone, each
+    // pixel as the whole pass draws it.
+    ASSERT_TRUE(engine->Gfx_BeginScene(target));
+    engine->Gfx_Clear(0);
+    engine->Gfx_SetClipping(0, 0, kSize, 32);
+    engine->Gfx_RenderTone(light, &tone);
+    engine->Gfx_EndScene();
+    const Pixel band = At(15, 15);
+    EXPECT_TRUE(Near({band.r, band.g, band.b, 0}, {stack.r, stack.g, stack.b, 0}, 0));
+    const Pixel outside = At(43, 43);
+    EXPECT_TRUE(Near({outside.r, outside.g, outside.b, outside.a}, {0, 0, 0, 0}, 0)) << "the square's rows stay clear";
     engine->Target_Free(light);
 }
