@@ -197,7 +197,7 @@ void RunLoop(const char* name)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%s: %d frames in %.2f s, longest frame %.1f ms (longest frame handler %.1f ms, render %.1f ms; "
-                "CPU time of all threads in the longest frame %.1f ms); peak memory %ld MB\n",
+                "the most CPU time of all threads in a frame %.1f ms); peak memory %ld MB\n",
                 name, framesRun, seconds, longestFrameMs, longestHandlerMs, longestRenderMs, longestFrameCpuMs,
                 usage.ru_maxrss / 1024);
     if (toneMode.on)
