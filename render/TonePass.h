@@ -14,8 +14,8 @@
 // steps: first the levels are read and the curve chosen, then the curve is drawn over
 // the render target in `bands` bands of rows, top to bottom. A frame takes the steps
 // that fit into what its parts left of the budget, at least one (the parts then have
-// the next step's cost less of the budget); a frame that draws no parts takes a whole
-// pass. While a picture is drawn over many frames a pass begins every refreshFrames
+// the next step's cost less of the budget); a frame that draws no parts usually has
+// room for a whole pass. While a picture is drawn over many frames a pass begins every refreshFrames
 // frames (put off while single huge parts take whole frames, up to four times as
 // long), and once more when the last part is drawn. Parts drawn while a pass is under
 // way show in the bands toned after them, with the curve of the levels read before;
