@@ -15,12 +15,12 @@
 // the render target in `bands` bands of rows, top to bottom. A frame takes the steps
 // that fit into what its parts left of the budget, at least one (the parts then have
 // the next step's cost less of the budget); a frame that draws no parts usually has
-// room for a whole pass. While a picture is drawn over many frames a pass begins every refreshFrames
-// frames (put off while single huge parts take whole frames, up to four times as
-// long), and once more when the last part is drawn. Parts drawn while a pass is under
-// way show in the bands toned after them, with the curve of the levels read before;
-// the pass after the last part reads the levels after it, so the finished picture is
-// what one whole pass over it shows.
+// room for a whole pass. While a picture is drawn over many frames a pass begins
+// every refreshFrames frames (put off while single huge parts take whole frames, up
+// to four times as long), and once more when the last part is drawn. Parts drawn
+// while a pass is under way show in the bands toned after them, with the curve of the
+// levels read before; the pass after the last part reads the levels after it, so the
+// finished picture is what one whole pass over it shows.
 struct TonePass {
     static constexpr int refreshFrames = 8;
     static constexpr int bands = 2;
