@@ -20,6 +20,28 @@ constexpr std::string_view digits = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
 // "VN" and the version: 1 without tone mode, 2 with it.
 constexpr std::string_view head = "VN1";
 constexpr std::string_view toneHead = "VN2";
+constexpr std::string_view genomeHead = "VN3";
+// Version 3: groups of this many characters, the last one shorter when the payload ends.
+constexpr int genomeGroupLength = 12;
+// Tone and brightness, generation, four doubles, shift, auto mode, palette walk, count.
+constexpr int genomeFieldBits = 1 + 8 + 5 + 4 * 64 + 8 + 1 + 3 * 8 + 3 * 6 + 2;
+constexpr int transformBits = 32 + 4 * 32;
+// Whole characters: the fields and any number of transforms leave two bits over.
+constexpr int genomePaddingBits = 2;
+static_assert((genomeFieldBits + genomePaddingBits) % 5 == 0 && transformBits % 5 == 0);
+// Payload characters (without the check character) of a code of `transforms` transforms.
+constexpr int GenomePayloadLength(int transforms)
+{
+    return (genomeFieldBits + genomePaddingBits + transforms * transformBits) / 5;
+}
+// The whole text: head, and a '-' before each group of the payload and check character.
+constexpr size_t GenomeTextLength(int transforms)
+{
+    const int characters = GenomePayloadLength(transforms) + 1;
+    return genomeHead.size() +
+           static_cast<size_t>(characters + (characters + genomeGroupLength - 1) / genomeGroupLength);
+}
+static_assert(GenomeTextLength(5) == 248 && GenomeTextLength(2) == 144);
 constexpr int groupLength = 7;
 // The groups of each version.
 constexpr int groupCount = 11;
@@ -117,6 +139,140 @@ std::string Number(double v)
     return text;
 }
 
+// The view lies where the window's own controls can take it: a code from outside
+// would show a black picture, or none at all. The brightness lies within the curve's.
+bool ViewInRange(const CompositionCode& code, std::string& error)
+{
+    if (!(code.zoom >= leastCodeZoom && code.zoom <= greatestZoom)) {
+        error = "The code has a zoom of " + Number(code.zoom) + ", outside " + Number(leastCodeZoom) + " to " +
+                Number(greatestZoom);
+        return false;
+    }
+    if (!(code.partScale >= leastPartScale && code.partScale <= greatestPartScale)) {
+        error = "The code has a part size of " + Number(code.partScale) + ", outside " + Number(leastPartScale) +
+                " to " + Number(greatestPartScale);
+        return false;
+    }
+    for (double pan : {code.panX, code.panY}) {
+        if (!(std::fabs(pan) <= greatestPan)) {
+            error = "The code has a view position of " + Number(pan) + ", outside " + Number(-greatestPan) + " to " +
+                    Number(greatestPan);
+            return false;
+        }
+    }
+    if (code.brightness < -ToneCurve::maxSteps || code.brightness > ToneCurve::maxSteps) {
+        error = "The code has a brightness of " + std::to_string(code.brightness) + ", outside " +
+                std::to_string(-ToneCurve::maxSteps) + " to " + std::to_string(ToneCurve::maxSteps);
+        return false;
+    }
+    return true;
+}
+
+// A transform as a code may hold it: a finite offset within reach, a finite angle and a
+// scale that shrinks each generation.
+bool TransformInRange(const PART& t)
+{
+    return std::fabs(t.x) <= 1e6f && std::fabs(t.y) <= 1e6f && std::fabs(t.angle) <= 100.0f && t.scale > 0.0f &&
+           t.scale < 1.0f;
+}
+
+// Reads a "VN3" code whose head is already known to be that version's.
+std::optional<CompositionCode> ReadGenome(std::string_view text, std::string& error)
+{
+    CheckSum check;
+    for (size_t i = 0; i < genomeHead.size(); ++i)
+        check.Add(DigitValue(text[i]));
+    std::vector<int> payload;
+    for (size_t i = genomeHead.size(); i < text.size(); ++i) {
+        const bool dash = (i - genomeHead.size()) % (genomeGroupLength + 1) == 0;
+        const int value = DigitValue(text[i]);
+        if (dash != (text[i] == '-') || (!dash && value < 0)) {
+            error = "The code is mistyped at character " + std::to_string(i + 1);
+            return std::nullopt;
+        }
+        if (!dash) {
+            check.Add(value);
+            payload.push_back(value);
+        }
+    }
+    if (text.size() < GenomeTextLength(2) || text.size() > GenomeTextLength(5)) {
+        error = text.size() < GenomeTextLength(2) ? "The code is incomplete" : "The code is too long";
+        return std::nullopt;
+    }
+    // The check character first: a length between two counts of transforms is most
+    // likely a character left out or typed twice.
+    if (check.sum != 0) {
+        error = "The code is mistyped (its check character does not match)";
+        return std::nullopt;
+    }
+    payload.pop_back();
+    if (payload.size() < static_cast<size_t>(GenomePayloadLength(2))) {
+        error = "The code is incomplete";
+        return std::nullopt;
+    }
+
+    CompositionCode code;
+    code.varied = true;
+    CompositionGenome& g = code.genome;
+    BitReader bits(payload);
+    code.tone = bits.Take(1) != 0;
+    code.brightness = static_cast<int8_t>(static_cast<uint8_t>(bits.Take(8)));
+    code.generation = static_cast<int32_t>(bits.Take(5));
+    for (double* v : {&code.zoom, &code.panX, &code.panY, &code.partScale})
+        *v = std::bit_cast<double>(bits.Take(64));
+    code.paletteShift = static_cast<int32_t>(bits.Take(8));
+    code.autoMode = bits.Take(1) != 0;
+    for (int c = 0; c < 3; ++c)
+        g.paletteStart[c] = static_cast<int32_t>(bits.Take(8));
+    for (int c = 0; c < 3; ++c)
+        g.paletteStep[c] = static_cast<int32_t>(bits.Take(6)) - 24;
+    g.count = static_cast<int32_t>(bits.Take(2)) + 2;
+    if (payload.size() != static_cast<size_t>(GenomePayloadLength(g.count))) {
+        error = payload.size() < static_cast<size_t>(GenomePayloadLength(g.count)) ? "The code is incomplete"
+                                                                                   : "The code is too long";
+        return std::nullopt;
+    }
+    for (int32_t i = 0; i < g.count; ++i) {
+        PART& t = g.transforms[i];
+        code.pictureContents[i] = static_cast<uint32_t>(bits.Take(32));
+        // Positions are the loaded set's, found by Show; until then the transform's own.
+        t.picture = i;
+        for (float* v : {&t.x, &t.y, &t.angle, &t.scale})
+            *v = std::bit_cast<float>(static_cast<uint32_t>(bits.Take(32)));
+        t.color = 0;
+    }
+    for (int32_t i = g.count; i < 5; ++i)
+        g.transforms[i] = PART{-1, 0, 0, 0, 0, 0};
+    const bool padded = bits.Take(genomePaddingBits) == 0;
+
+    int64_t parts = 1;
+    for (int32_t generation = 0; generation < code.generation && parts <= maxItems; ++generation)
+        parts *= g.count;
+    if (code.generation < 1 || parts > maxItems) {
+        error = "The code has a generation out of range";
+        return std::nullopt;
+    }
+    if (!ViewInRange(code, error))
+        return std::nullopt;
+    for (int c = 0; c < 3; ++c) {
+        if (g.paletteStep[c] > 24) {
+            error = "The code has a colour step out of range";
+            return std::nullopt;
+        }
+    }
+    for (int32_t i = 0; i < g.count; ++i) {
+        if (!TransformInRange(g.transforms[i])) {
+            error = "The code has transform " + std::to_string(i + 1) + " out of range";
+            return std::nullopt;
+        }
+    }
+    if (!padded || (!code.tone && code.brightness != 0)) {
+        error = "The code is not one that Vornaly writes";
+        return std::nullopt;
+    }
+    return code;
+}
+
 std::string Describe(const PictureSetFingerprint& set)
 {
     char hash[9];
@@ -126,8 +282,60 @@ std::string Describe(const PictureSetFingerprint& set)
 
 } // namespace
 
+namespace {
+
+// The check character's value after the head and the payload.
+int CheckOf(std::string_view prefix, const std::vector<int>& payload)
+{
+    CheckSum check;
+    for (char c : prefix)
+        check.Add(DigitValue(c));
+    for (int v : payload)
+        check.Add(v);
+    return TimesX(check.sum);
+}
+
+std::string GenomeText(const CompositionCode& code)
+{
+    const CompositionGenome& g = code.genome;
+    BitWriter bits;
+    bits.Put(code.tone ? 1 : 0, 1);
+    bits.Put(static_cast<uint8_t>(static_cast<int8_t>(code.tone ? code.brightness : 0)), 8);
+    bits.Put(static_cast<uint32_t>(code.generation), 5);
+    for (double v : {code.zoom, code.panX, code.panY, code.partScale})
+        bits.Put(std::bit_cast<uint64_t>(v), 64);
+    bits.Put(static_cast<uint32_t>(code.paletteShift), 8);
+    bits.Put(code.autoMode ? 1 : 0, 1);
+    for (int c = 0; c < 3; ++c)
+        bits.Put(static_cast<uint32_t>(g.paletteStart[c]), 8);
+    for (int c = 0; c < 3; ++c)
+        bits.Put(static_cast<uint32_t>(g.paletteStep[c] + 24), 6);
+    const int32_t count = std::clamp(g.count, 2, 5);
+    bits.Put(static_cast<uint32_t>(count - 2), 2);
+    for (int32_t i = 0; i < count; ++i) {
+        const PART& t = g.transforms[i];
+        bits.Put(code.pictureContents[i], 32);
+        for (float v : {t.x, t.y, t.angle, t.scale})
+            bits.Put(std::bit_cast<uint32_t>(v), 32);
+    }
+    bits.Put(0, genomePaddingBits);
+    std::vector<int>& payload = bits.out;
+    payload.push_back(CheckOf(genomeHead, payload));
+    std::string text(genomeHead);
+    for (size_t i = 0; i < payload.size(); ++i) {
+        if (i % genomeGroupLength == 0)
+            text += '-';
+        text += digits[static_cast<size_t>(payload[i])];
+    }
+    return text;
+}
+
+} // namespace
+
 std::string CompositionCode::Text() const
 {
+    if (varied)
+        return GenomeText(*this);
     BitWriter bits;
     bits.Put(static_cast<uint32_t>(seeds.transform), 20);
     bits.Put(static_cast<uint32_t>(seeds.mutation), 20);
@@ -188,6 +396,8 @@ std::optional<CompositionCode> CompositionCode::Read(std::string_view given, std
         error = "This is not a Vornaly code";
         return std::nullopt;
     }
+    if (text[2] == genomeHead[2])
+        return ReadGenome(text, error);
     if (text[2] != head[2] && text[2] != toneHead[2]) {
         error = DigitValue(text[2]) < 0 ? "This is not a Vornaly code" : std::string("Unknown code version ") + text[2];
         return std::nullopt;
@@ -251,30 +461,8 @@ std::optional<CompositionCode> CompositionCode::Read(std::string_view given, std
         error = "The code has a generation out of range";
         return std::nullopt;
     }
-    // The view lies where the window's own controls can take it: a code from outside
-    // would show a black picture, or none at all.
-    if (!(code.zoom >= leastCodeZoom && code.zoom <= greatestZoom)) {
-        error = "The code has a zoom of " + Number(code.zoom) + ", outside " + Number(leastCodeZoom) + " to " +
-                Number(greatestZoom);
+    if (!ViewInRange(code, error))
         return std::nullopt;
-    }
-    if (!(code.partScale >= leastPartScale && code.partScale <= greatestPartScale)) {
-        error = "The code has a part size of " + Number(code.partScale) + ", outside " + Number(leastPartScale) +
-                " to " + Number(greatestPartScale);
-        return std::nullopt;
-    }
-    for (double pan : {code.panX, code.panY}) {
-        if (!(std::fabs(pan) <= greatestPan)) {
-            error = "The code has a view position of " + Number(pan) + ", outside " + Number(-greatestPan) + " to " +
-                    Number(greatestPan);
-            return std::nullopt;
-        }
-    }
-    if (code.brightness < -ToneCurve::maxSteps || code.brightness > ToneCurve::maxSteps) {
-        error = "The code has a brightness of " + std::to_string(code.brightness) + ", outside " +
-                std::to_string(-ToneCurve::maxSteps) + " to " + std::to_string(ToneCurve::maxSteps);
-        return std::nullopt;
-    }
     if (!padded) {
         error = "The code is not one that Vornaly writes";
         return std::nullopt;
@@ -301,6 +489,66 @@ std::optional<CompositionCode> CompositionCode::Capture(const PictureSetFingerpr
     code.autoMode = doc.autoMode != 0;
     code.tone = toneMode.on;
     code.brightness = toneMode.on ? toneMode.brightness : 0;
+    if (doc.varied) {
+        code.varied = true;
+        code.genome = doc.Genome();
+        for (int32_t i = 0; i < code.genome.count; ++i) {
+            const int32_t picture = code.genome.transforms[i].picture;
+            if (picture < 0 || static_cast<size_t>(picture) >= loaded.contents.size()) {
+                error = "A picture of the composition is not loaded";
+                return std::nullopt;
+            }
+            code.pictureContents[i] = loaded.contents[static_cast<size_t>(picture)];
+        }
+    }
+    return code;
+}
+
+std::string CompositionCode::MissingPictures(const PictureSetFingerprint& loaded,
+                                             const PictureSetFingerprint& known) const
+{
+    if (!varied)
+        return {};
+    std::vector<uint32_t> missing;
+    for (int32_t i = 0; i < genome.count && i < 5; ++i) {
+        const uint32_t content = pictureContents[i];
+        if (loaded.IndexOf(content) < 0 && std::find(missing.begin(), missing.end(), content) == missing.end())
+            missing.push_back(content);
+    }
+    if (missing.empty())
+        return {};
+    std::string line =
+        missing.size() == 1 ? "A picture of the code is missing: " : "Pictures of the code are missing: ";
+    for (size_t i = 0; i < missing.size(); ++i) {
+        char hash[16];
+        std::snprintf(hash, sizeof hash, "%08X", missing[i]);
+        const int32_t at = known.IndexOf(missing[i]);
+        line += i ? ", " : "";
+        line += at >= 0 ? known.names[static_cast<size_t>(at)] + " (" + hash + ")" : std::string("content ") + hash;
+    }
+    return line;
+}
+
+CompositionCode CompositionCode::WithGenome(const CompositionGenome& given, const PictureSetFingerprint& loaded) const
+{
+    CompositionCode code = *this;
+    code.varied = true;
+    code.genome = given;
+    code.pictures = loaded;
+    code.autoMode = true;
+    code.paletteShift = 0;
+    for (int32_t i = 0; i < 5; ++i) {
+        const int32_t picture = i < given.count ? given.transforms[i].picture : -1;
+        code.pictureContents[i] = picture >= 0 && static_cast<size_t>(picture) < loaded.contents.size()
+                                      ? loaded.contents[static_cast<size_t>(picture)]
+                                      : 0;
+    }
+    int64_t parts = given.count;
+    code.generation = 1;
+    while (code.generation < generation && parts * given.count <= maxItems) {
+        parts *= given.count;
+        ++code.generation;
+    }
     return code;
 }
 
@@ -311,7 +559,22 @@ std::string CompositionCode::Show(const PictureSetFingerprint& loaded) const
     const double keyWait = std::max(0.0, nextKeyTime - frameTime);
     ResetScene();
     nextKeyTime = frameTime + keyWait;
-    document.Generate(GEN_ALL, seeds);
+    const std::string missing = MissingPictures(loaded);
+    if (!missing.empty()) {
+        // Nothing is drawn from other pictures in place of those missing.
+        ClearBuffer(CURRENT);
+        ClearBuffer(NEXT);
+        document.transformCount = 0;
+        return missing;
+    }
+    if (varied) {
+        CompositionGenome found = genome;
+        for (int32_t i = 0; i < found.count; ++i)
+            found.transforms[i].picture = loaded.IndexOf(pictureContents[i]);
+        document.Adopt(found);
+    } else {
+        document.Generate(GEN_ALL, seeds);
+    }
     int32_t reached = GrowToGeneration(generation);
     SPRITE& doc = document;
     doc.zoom = zoom;
@@ -327,7 +590,7 @@ std::string CompositionCode::Show(const PictureSetFingerprint& loaded) const
     renderCursor = 0;
 
     std::string note;
-    if (!(loaded == pictures))
+    if (!varied && !(loaded == pictures))
         note = "Made with other pictures (" + Describe(pictures) + "), drawn with these (" + Describe(loaded) + ")";
     if (reached < generation) {
         note += note.empty() ? "" : "; ";

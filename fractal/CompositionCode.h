@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "fractal/CompositionGenome.h"
 #include "fractal/PictureSetFingerprint.h"
 #include "fractal/RandomStreams.h"
 
@@ -24,6 +25,18 @@
 // A picture in tone mode has the code "VN2" and twelve groups (99 characters): the
 // same fields, then the brightness (8 bits, two's complement, in thirds of a stop)
 // and 29 zero bits. A picture without tone mode keeps its "VN1" code.
+//
+// A varied composition (one its seeds alone do not make) has the code "VN3": its
+// genome, with each transform's picture named by its content hash, so the code finds
+// its pictures in any set that holds them. After "VN3" come groups of twelve
+// characters, each after a '-', the last one shorter when the payload ends there; the
+// payload carries, most significant bit first: tone mode (1) and the brightness (8,
+// two's complement, 0 without tone), the generation (5), zoom, panX, panY and
+// partScale (64 each), paletteShift (8), auto mode (1), the palette walk's start (8
+// each) and step plus 24 (6 each) for red, green and blue, the transform count less 2
+// (2), then for each transform its picture's content hash (32) and the IEEE bits of
+// x, y, angle and scale (32 each); two zero bits; then the check character, as in the
+// other versions. A code of five transforms has 248 characters, one of two 144.
 class CompositionCode {
 public:
     // The keyword of the PNG text chunk that carries the code of a saved picture.
@@ -50,6 +63,12 @@ public:
     // Tone mode, and its brightness (-ToneCurve::maxSteps..maxSteps; 0 without tone).
     bool tone = false;
     int32_t brightness = 0;
+    // A "VN3" code: the composition is `genome` (its pictures positions in the set
+    // captured from; pictureContents holds their content hashes, which Show looks
+    // up), and `seeds` and `pictures` mean nothing.
+    bool varied = false;
+    CompositionGenome genome;
+    uint32_t pictureContents[5] = {};
 
     // The code of what the document shows; empty with `error` set when the document
     // shows no composition. The picture set is the one loaded now. A generation under
@@ -76,4 +95,16 @@ public:
     // pictures loaded are not the code's (the picture still draws, from these), or
     // the generation could not be grown in full.
     std::string Show(const PictureSetFingerprint& loaded) const;
+
+    // One line naming the pictures of a "VN3" code that the loaded set lacks (by name
+    // when `known` has a picture of that content, by content hash otherwise); empty
+    // when every picture is there, and for the other versions. Show draws nothing of a
+    // code with a missing picture.
+    std::string MissingPictures(const PictureSetFingerprint& loaded,
+                                const PictureSetFingerprint& known = PictureSetFingerprint{}) const;
+
+    // The code with a variation's genome in place of its composition: a "VN3" code of
+    // the first generation grown as far as `generation` allows, in auto mode, its
+    // pictures named by their content in `loaded`.
+    CompositionCode WithGenome(const CompositionGenome& genome, const PictureSetFingerprint& loaded) const;
 };

@@ -1,5 +1,7 @@
 #include "fractal/PictureSetFingerprint.h"
 
+#include <cstdint>
+
 namespace {
 
 uint64_t Mix(uint64_t state, const void* data, size_t size)
@@ -30,4 +32,20 @@ void PictureSetFingerprint::Add(std::string_view name, const void* bytes, size_t
     state = Mix(state, bytes, size);
     count += 1;
     hash = static_cast<uint32_t>(state ^ (state >> 32));
+    contents.push_back(ContentHash(bytes, size));
+    names.emplace_back(name);
+}
+
+uint32_t PictureSetFingerprint::ContentHash(const void* bytes, size_t size)
+{
+    const uint64_t folded = Mix(0xcbf29ce484222325ull, bytes, size);
+    return static_cast<uint32_t>(folded ^ (folded >> 32));
+}
+
+int32_t PictureSetFingerprint::IndexOf(uint32_t content) const
+{
+    for (size_t i = 0; i < contents.size(); ++i)
+        if (contents[i] == content)
+            return static_cast<int32_t>(i);
+    return -1;
 }

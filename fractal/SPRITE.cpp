@@ -50,24 +50,36 @@ void SPRITE::Renew(uint8_t flags)
         seeds.mutation = lastStreamSeeds.mutation;
         BuildTransforms();
         MutateTransforms();
+        varied = false;
     }
     if (flags & GEN_PALETTE) {
         seeds.palette = lastStreamSeeds.palette;
         BuildPalette();
     }
-    if (flags & GEN_RESET) {
-        generationsDone = 0;
-        generationsBegun = 0;
-        autoLimit = 20000;
-        zoom = WindowScale() * 0.5;
-        panX = panY = 0;
-        bufferSelector = 0;
-        stepCursor = 0;
-        renderCursor = 0;
-        partScale = 1.0;
-        autoMode = 1;
-    }
-    // The first generation: one part per transform, at twice its scale.
+    if (flags & GEN_RESET)
+        Reset();
+    PlaceFirstGeneration();
+    if (flags & GEN_TRANSFORMS)
+        PlayCompositionSound();
+}
+
+void SPRITE::Reset()
+{
+    generationsDone = 0;
+    generationsBegun = 0;
+    autoLimit = 20000;
+    zoom = WindowScale() * 0.5;
+    panX = panY = 0;
+    bufferSelector = 0;
+    stepCursor = 0;
+    renderCursor = 0;
+    partScale = 1.0;
+    autoMode = 1;
+}
+
+// The first generation: one part per transform, at twice its scale.
+void SPRITE::PlaceFirstGeneration()
+{
     if (AllocateBuffer(NEXT, transformCount)) {
         for (int32_t i = 0; i < transformCount; ++i) {
             const PART& t = transforms[i];
@@ -76,8 +88,40 @@ void SPRITE::Renew(uint8_t flags)
     } else {
         ClearBuffer(NEXT);
     }
-    if (flags & GEN_TRANSFORMS)
-        PlayCompositionSound();
+}
+
+CompositionGenome SPRITE::Genome() const
+{
+    CompositionGenome genome;
+    genome.count = transformCount;
+    for (int i = 0; i < 5; ++i)
+        genome.transforms[i] = transforms[i];
+    for (int c = 0; c < 3; ++c) {
+        genome.paletteStart[c] = paletteStart[c];
+        genome.paletteStep[c] = paletteStep[c];
+    }
+    return genome;
+}
+
+void SPRITE::Adopt(const CompositionGenome& genome)
+{
+    transformCount = genome.count;
+    for (int i = 0; i < 5; ++i) {
+        transforms[i] = genome.transforms[i];
+        transforms[i].color = 0;
+        if (i >= genome.count)
+            transforms[i].picture = -1;
+    }
+    int32_t value[3], step[3];
+    for (int c = 0; c < 3; ++c) {
+        paletteStart[c] = value[c] = genome.paletteStart[c];
+        paletteStep[c] = step[c] = genome.paletteStep[c];
+    }
+    WalkPalette(palette, value, step);
+    paletteShift = 0;
+    varied = true;
+    Reset();
+    PlaceFirstGeneration();
 }
 
 void SPRITE::BuildTransforms()
@@ -156,6 +200,10 @@ void SPRITE::BuildPalette()
         for (int32_t& s : step)
             s = RandomDraw(paletteStream, 48) - 24;
     } while (std::abs(step[0]) + std::abs(step[1]) + std::abs(step[2]) < 24);
+    for (int c = 0; c < 3; ++c) {
+        paletteStart[c] = value[c];
+        paletteStep[c] = step[c];
+    }
     WalkPalette(palette, value, step);
     paletteShift = 0;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "fractal/CompositionGenome.h"
 #include "fractal/PALETTE_ENTRY.h"
 #include "fractal/PART.h"
 #include "fractal/RandomStreams.h"
@@ -48,6 +49,13 @@ public:
     // built, palette as the palette was last built. A new palette reseeds all three
     // streams but leaves the transforms, so lastStreamSeeds alone cannot say this.
     StreamSeeds seeds = {0, 0, 0};
+    // The palette walk's start and step per channel, as BuildPalette drew them or a
+    // genome gave them.
+    int32_t paletteStart[3] = {};
+    int32_t paletteStep[3] = {};
+    // The transforms or the palette came from a genome (a variation), not from the
+    // seeds alone: only a code that holds the genome reproduces what is shown.
+    bool varied = false;
 
     SPRITE() = default;
     ~SPRITE() { Clear(); }
@@ -64,12 +72,21 @@ public:
     // The same with the three stream seeds given instead of drawn.
     void Generate(uint8_t flags, const StreamSeeds& seeds);
 
+    // The composition's transforms and palette walk.
+    CompositionGenome Genome() const;
+    // Takes the genome's transforms and palette in place of the seeds' (as Generate with
+    // GEN_ALL does, the streams untouched) and places the first generation into NEXT.
+    // The document is `varied` from then on, until the next Generate of its transforms.
+    void Adopt(const CompositionGenome& genome);
+
     // The palette walk: from the start values, each entry adds the channel's step and
     // reflects at 40 and 255, turning the step round. value and step are updated.
     static void WalkPalette(PALETTE_ENTRY (&palette)[256], int32_t (&value)[3], int32_t (&step)[3]);
 
 private:
     void Renew(uint8_t flags);
+    void Reset();
+    void PlaceFirstGeneration();
     void BuildTransforms();
     void MutateTransforms();
     void BuildPalette();

@@ -361,7 +361,7 @@ TEST_F(CompositionCodes, BadCodesAreRefusedWithAMessageAndTheDocumentStaysAsItWa
         {"the check character changed", checkChanged, "The code is mistyped"},
         {"a dash moved", good.substr(0, 3) + good.substr(4, 1) + "-" + good.substr(5), "The code is mistyped"},
         {"a space inside it", good.substr(0, 20) + " " + good.substr(20), "The code is too long"},
-        {"unknown version", "VN3" + good.substr(3), "Unknown code version 3"},
+        {"unknown version", "VN9" + good.substr(3), "Unknown code version 9"},
         {"a version 1 text under version 2's head", "VN2" + good.substr(3), "The code is incomplete"},
         {"brightness past the brightest", with([](CompositionCode& c) {
              c.tone = true;
