@@ -193,6 +193,36 @@ std::string UserPictureFolder()
     return {};
 }
 
+std::vector<std::string> UserPictureFolders(const std::vector<std::string>& moreFolders)
+{
+    std::vector<std::string> folders;
+    const std::string own = UserPictureFolder();
+    if (!own.empty())
+        folders.push_back(own);
+    for (const std::string& folder : moreFolders) {
+        std::error_code error;
+        const bool again = std::any_of(folders.begin(), folders.end(),
+                                       [&](const std::string& taken) { return fs::equivalent(taken, folder, error); });
+        if (!folder.empty() && !again)
+            folders.push_back(folder);
+    }
+    return folders;
+}
+
+std::vector<std::string> UserPictureFiles(const std::vector<std::string>& moreFolders)
+{
+    std::vector<std::string> names;
+    for (const std::string& folder : UserPictureFolders(moreFolders)) {
+        for (const gfxFileEntry& entry : FindFiles((folder + "/*.png").c_str())) {
+            PngOnDisk png;
+            std::string why;
+            if (!entry.isDirectory && ReadPngHeader(folder + "/" + entry.name, &png, &why))
+                names.push_back(entry.name);
+        }
+    }
+    return names;
+}
+
 std::pair<int, int> LoadedSize(int width, int height)
 {
     const int longer = std::max(width, height);
@@ -263,31 +293,32 @@ std::vector<uint8_t> ScaledDown(const std::vector<uint8_t>& rgba, int width, int
     return result;
 }
 
-int LoadUserPictures(uint64_t budget)
+int LoadUserPictures(uint64_t budget, const std::vector<std::string>& moreFolders)
 {
     userPictureBytes = 0;
-    std::string folder = UserPictureFolder();
-    if (!engine || !registry || folder.empty())
+    if (!engine || !registry)
         return 0;
     int registered = 0;
     std::vector<std::string> leftOut;
-    for (const gfxFileEntry& entry : FindFiles((folder + "/*.png").c_str())) {
-        if (entry.isDirectory)
-            continue;
-        PngOnDisk png;
-        std::vector<uint8_t> smaller;
-        std::string why;
-        std::string path = folder + "/" + entry.name;
-        // Past the budget a file is not decoded at all.
-        if (ReadPngHeader(path, &png, &why) && userPictureBytes + png.DecodedBytes() > budget) {
-            leftOut.push_back(entry.name);
-        } else if (!why.empty() || !DecodeForLoading(png, &smaller, &why)) {
-            engine->System_Log("Skipping %s: %s.", path.c_str(), why.c_str());
-        } else if (!AddPicture(entry.name, TextureOf(smaller.empty() ? png.bytes : smaller), png)) {
-            engine->System_Log("Skipping %s: the engine can't show it.", path.c_str());
-        } else {
-            userPictureBytes += png.DecodedBytes();
-            ++registered;
+    for (const std::string& folder : UserPictureFolders(moreFolders)) {
+        for (const gfxFileEntry& entry : FindFiles((folder + "/*.png").c_str())) {
+            if (entry.isDirectory)
+                continue;
+            PngOnDisk png;
+            std::vector<uint8_t> smaller;
+            std::string why;
+            std::string path = folder + "/" + entry.name;
+            // Past the budget a file is not decoded at all.
+            if (ReadPngHeader(path, &png, &why) && userPictureBytes + png.DecodedBytes() > budget) {
+                leftOut.push_back(entry.name);
+            } else if (!why.empty() || !DecodeForLoading(png, &smaller, &why)) {
+                engine->System_Log("Skipping %s: %s.", path.c_str(), why.c_str());
+            } else if (!AddPicture(entry.name, TextureOf(smaller.empty() ? png.bytes : smaller), png)) {
+                engine->System_Log("Skipping %s: the engine can't show it.", path.c_str());
+            } else {
+                userPictureBytes += png.DecodedBytes();
+                ++registered;
+            }
         }
     }
     if (!leftOut.empty()) {

@@ -38,14 +38,22 @@ std::pair<int, int> LoadedSize(int width, int height);
 // straight alpha.
 std::vector<uint8_t> ScaledDown(const std::vector<uint8_t>& rgba, int width, int height, int toWidth, int toHeight);
 
-// Registers every usable PNG of the user's folder, in case-insensitive name order,
-// after the pictures already in the registry, the blend modes alternating on from
+// The user's picture folder (when there is one), then each of `moreFolders` not already
+// named, in that order.
+std::vector<std::string> UserPictureFolders(const std::vector<std::string>& moreFolders = {});
+// The names of the PNG files of those folders whose header is usable, in the order
+// LoadUserPictures takes them (for counting them before they are loaded).
+std::vector<std::string> UserPictureFiles(const std::vector<std::string>& moreFolders = {});
+
+// Registers every usable PNG of the user's folder and then of each of `moreFolders`,
+// each folder in case-insensitive name order, after the pictures already in the
+// registry, the blend modes alternating on from
 // them, each at its LoadedSize. A file that is not a usable PNG, or whose texture
 // cannot be made, is skipped and logged: the user's files never keep the program from
 // starting. Once the pictures registered would take more than `budget` bytes decoded,
 // the ones that do not fit are left out, named on standard error and in a notice on
 // screen. Returns the number registered. Needs the engine and the registry.
-int LoadUserPictures(uint64_t budget = userPictureBudget);
+int LoadUserPictures(uint64_t budget = userPictureBudget, const std::vector<std::string>& moreFolders = {});
 
 // Takes the files dropped onto the window (paths, in the order dropped). Each usable PNG
 // is copied into the user's folder (made when missing) under a name no file there

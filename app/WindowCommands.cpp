@@ -98,6 +98,12 @@ void PasteCode()
         ShowNotice(CompositionCode::Trim(text).empty() ? "The clipboard holds no code" : error);
         return;
     }
+    // The picture shown stays when the code's own pictures are not all here.
+    const std::string missing = code->MissingPictures(loadedPictures);
+    if (!missing.empty()) {
+        ShowNotice(missing);
+        return;
+    }
     ShowNotice(EnterPicture(*code));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Startup.h"
+#include "fractal/Variation.h"
 
 namespace {
 
@@ -44,7 +45,9 @@ const char* ComposeOptions::Usage()
     return "usage: vornaly-render [--seeds T,M,P] [--seed N] [--picture-count N] [--generations G]\n"
            "                      [--code CODE] [--json FILE|-] [--parts] [--out FILE.png] [--size WxH]\n"
            "                      [--animate FILE.webp] [--frames DIR] [--renderer cpu|gl]\n"
-           "                      [--tone]\n"
+           "                      [--tone] [--pictures DIR]\n"
+           "       vornaly-render --variations N --out DIR [--strength S] [--code CODE | --seeds T,M,P]\n"
+           "                      [--size WxH] [--pictures DIR]\n"
            "       vornaly-render --count N --out DIR [--shard I/K] [--seed N] [--generations G]\n"
            "                      [--size WxH] [--renderer cpu|gl] [--tone]\n"
            "Composes a Vornaly picture without a window: prints its figures as JSON, or draws it.\n"
@@ -64,6 +67,9 @@ const char* ComposeOptions::Usage()
            "  --shard I/K           with --count: make only the I-th of K parts of the batch (I 1..K)\n"
            "  --renderer cpu|gl     draw on the processor (default) or through the window's GL renderer\n"
            "  --tone                tone mode: light adds up without bound, shown through a tone curve\n"
+           "  --pictures DIR        take the PNG files of DIR too, after your own pictures (repeatable)\n"
+           "  --variations N        draw the first N variations, 1..1000, into --out DIR, each with its code\n"
+           "  --strength S          how far the variations move, 1 (a little) .. 4 (boldly), default 2\n"
            "  -h, --help            print this help and exit\n"
            "  --version             print the version and exit\n";
 }
@@ -96,7 +102,8 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
         bool takesValue = option == "--seeds" || option == "--seed" || option == "--picture-count" ||
                           option == "--generations" || option == "--json" || option == "--out" || option == "--size" ||
                           option == "--code" || option == "--animate" || option == "--frames" || option == "--count" ||
-                          option == "--shard" || option == "--renderer";
+                          option == "--shard" || option == "--renderer" || option == "--pictures" ||
+                          option == "--variations" || option == "--strength";
         if (!takesValue) {
             *error = "unknown option '" + option + "'; vornaly-render --help lists the options";
             return false;
@@ -155,6 +162,26 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
                 return false;
             }
             count = static_cast<int32_t>(number);
+        } else if (option == "--pictures") {
+            if (value.empty()) {
+                *error = "--pictures needs a folder name";
+                return false;
+            }
+            pictureFolders.push_back(value);
+        } else if (option == "--variations") {
+            if (!ReadNumber(value, 1, maxVariations, &number)) {
+                *error =
+                    "--variations needs a whole number 1.." + std::to_string(maxVariations) + ", not '" + value + "'";
+                return false;
+            }
+            variations = static_cast<int32_t>(number);
+        } else if (option == "--strength") {
+            if (!ReadNumber(value, leastVariationStrength, greatestVariationStrength, &number)) {
+                *error = "--strength needs a whole number " + std::to_string(leastVariationStrength) + ".." +
+                         std::to_string(greatestVariationStrength) + ", not '" + value + "'";
+                return false;
+            }
+            strength = static_cast<int32_t>(number);
         } else if (option == "--shard") {
             const size_t slash = value.find('/');
             long long index = 0, parts = 0;
@@ -227,6 +254,17 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
         *error = "--shard cuts a batch: it needs --count N";
         return false;
     }
+    if (variations > 0) {
+        if (count > 0 || !animatePath.empty() || !framesDir.empty() || haveJson || writeParts) {
+            *error = "--variations draws pictures of its own: it takes no --count, --animate, --frames, --json or "
+                     "--parts";
+            return false;
+        }
+        if (outPath.empty()) {
+            *error = "--variations needs --out DIR, the folder for its pictures";
+            return false;
+        }
+    }
     if (count > 0) {
         // Each picture of a batch has its own seeds and its own file: what names a single
         // picture or its figures has no place in it.
@@ -246,7 +284,7 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
         const char* option;
         const std::string& path;
         const char* what;
-    } written[] = {{"--out", outPath, count > 0 ? "into a folder" : "a file"},
+    } written[] = {{"--out", outPath, count > 0 || variations > 0 ? "into a folder" : "a file"},
                    {"--animate", animatePath, "a file"},
                    {"--frames", framesDir, "into a folder"}};
     for (const auto& [option, path, what] : written) {
@@ -256,7 +294,7 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
             return false;
         }
     }
-    if (count == 0 && !outPath.empty() && !HasExtension(outPath, ".png")) {
+    if (count == 0 && variations == 0 && !outPath.empty() && !HasExtension(outPath, ".png")) {
         *error = "--out writes PNG only: its file name must end in .png, not '" + outPath + "'";
         return false;
     }

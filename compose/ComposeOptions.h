@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fractal/CompositionCode.h"
 #include "fractal/RandomStreams.h"
@@ -53,6 +54,13 @@ public:
     bool glRenderer = false;
     // Tone mode: the code of what is drawn has it (a code given keeps its brightness).
     bool tone = false;
+    // Folders of more pictures (--pictures DIR, any number), after the user's own.
+    std::vector<std::string> pictureFolders;
+    // --variations N: the first N variations of the composition (the code's, or the one
+    // composed) are drawn into the folder outPath, each under its own code; 0: none.
+    int32_t variations = 0;
+    // The strength of the variations, leastVariationStrength..greatestVariationStrength.
+    int32_t strength = 2;
     // --help (-h) and --version: answered on standard output, nothing is composed.
     bool showHelp = false;
     bool showVersion = false;
@@ -60,6 +68,7 @@ public:
     static constexpr int32_t maxSide = 16384;
     static constexpr int32_t maxFrameSide = 2048;
     static constexpr int32_t maxCount = 10000;
+    static constexpr int32_t maxVariations = 1000;
 
     // The pictures of the batch that this run makes: first .. end - 1.
     int32_t ShardFirst() const
@@ -73,6 +82,8 @@ public:
 
     // A picture, an animation or frames are asked for: the real engine draws.
     bool Draws() const { return !outPath.empty() || !animatePath.empty() || !framesDir.empty(); }
+    // outPath is a folder of variations rather than one picture.
+    bool DrawsVariations() const { return variations > 0; }
 
     // Reads argv[1..argc-1]. On a bad argument returns false with a one-line message.
     [[nodiscard]] bool Parse(int argc, const char* const* argv, std::string* error);

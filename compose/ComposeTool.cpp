@@ -22,6 +22,7 @@
 #include "fractal/PartBuffers.h"
 #include "fractal/RandomStreams.h"
 #include "fractal/SPRITE.h"
+#include "fractal/Variation.h"
 #include "engine/sdl/SdlEngine.h"
 #include "registry/KIVO.h"
 #include "compose/ComposeEngine.h"
@@ -157,7 +158,7 @@ bool Draw(const ComposeOptions& options, int32_t composedPictures, std::optional
           std::string& error, ProgressBar& bar, double drawnBefore)
 {
     PictureRenderer renderer;
-    if (!renderer.Start(error, Drawing(options)))
+    if (!renderer.Start(error, Drawing(options), options.pictureFolders))
         return false;
     if (options.haveCode) {
         code = options.code;
@@ -169,6 +170,10 @@ bool Draw(const ComposeOptions& options, int32_t composedPictures, std::optional
     }
     if (options.tone)
         code->tone = true;
+    // A picture drawn from other pictures than its own would pass for the code's.
+    error = code->MissingPictures(loadedPictures);
+    if (!error.empty())
+        return false;
     // The picture is drawn as the window shows a code, from the pictures loaded here.
     std::string note = ShowForDrawing(*code, options.haveCode ? -1 : composedPictures);
     if (!note.empty()) {
@@ -198,6 +203,82 @@ bool StandardOutputWritten(std::string& error)
     return false;
 }
 
+// Draws the first options.variations variations of the code's composition into the
+// folder options.outPath as variation-01.png ... (a file already there stays, the
+// picture takes variation-01_2.png ...), each grown to the code's generation (as far
+// as its parts allow), its view fitted, its code in the file and printed with the
+// path and what changed.
+// Returns the exit code: 0 when every picture is written, 1 otherwise.
+int DrawVariations(const ComposeOptions& options, const CompositionCode& parentCode)
+{
+    const std::string& folder = options.outPath;
+    std::string error;
+    if (!MakeFolder(folder, error)) {
+        std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
+        return 1;
+    }
+    int failed = 0;
+    {
+        PictureRenderer renderer;
+        if (!renderer.Start(error, Drawing(options), options.pictureFolders)) {
+            std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
+            return 1;
+        }
+        error = parentCode.MissingPictures(loadedPictures);
+        if (!error.empty()) {
+            std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
+            return 1;
+        }
+        // The parent as the pictures loaded here show it: its genome's picture positions are theirs.
+        ShowForDrawing(parentCode);
+        const CompositionGenome parent = document.Genome();
+        const int32_t pictures = registry ? registry->GraphicsCount() : 0;
+        ProgressBar bar(ProgressOutput());
+        for (int32_t i = 0; i < options.variations; ++i) {
+            const Variation variation = MakeVariation(parent, options.strength, i, pictures);
+            const CompositionCode child = parentCode.WithGenome(variation.genome, loadedPictures);
+            ShowForDrawing(child);
+            PictureRenderer::FitView(options.width, options.height);
+            std::optional<CompositionCode> code = CompositionCode::Capture(loadedPictures, error);
+            const std::string text = code ? code->Text() : "";
+            if (!code) {
+                bar.Clear();
+                std::fprintf(stderr, "vornaly-render: variation %d: %s\n", i + 1, error.c_str());
+                ++failed;
+                continue;
+            }
+            auto progress = [&bar, i, &options](double done) { bar.Update((i + done) / options.variations); };
+            // A code of five transforms is too long for a file name: the files are numbered.
+            char stem[32];
+            std::snprintf(stem, sizeof stem, "variation-%0*d", options.variations >= 100 ? 3 : 2, i + 1);
+            const std::string path =
+                MakeUnderFreeName(folder, stem, '_', ".png", maxBatchNames, [&](const std::string& candidate) {
+                    struct stat info;
+                    if (lstat(candidate.c_str(), &info) == 0) {
+                        errno = EEXIST;
+                        return false;
+                    }
+                    return DrawPng(renderer, candidate, options.width, options.height, text, error, progress, false);
+                });
+            bar.Clear();
+            if (path.empty()) {
+                std::fprintf(stderr, "vornaly-render: variation %d %s: %s\n", i + 1, text.c_str(),
+                             errno == EEXIST ? "every name of the picture is taken" : error.c_str());
+                ++failed;
+                continue;
+            }
+            std::printf("%s %s %s\n", text.c_str(), path.c_str(), variation.label.c_str());
+            if (!StandardOutputWritten(error)) {
+                std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
+                ++failed;
+                break;
+            }
+        }
+    }
+    ResetFractalGlobals();
+    return failed ? 1 : 0;
+}
+
 // `path` is a file that --frames writes into `folder`: frame-001.png ...
 bool IsFrameFile(const std::string& path, const std::string& folder)
 {
@@ -217,7 +298,7 @@ bool IsFrameFile(const std::string& path, const std::string& folder)
 // the earlier.
 bool CheckOutputs(const ComposeOptions& options, std::string& error)
 {
-    if (options.count > 0)
+    if (options.count > 0 || options.variations > 0)
         return true;
     std::vector<std::pair<std::string, std::string>> files;
     if (!options.outPath.empty())
@@ -269,7 +350,7 @@ int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
     int failed = 0;
     {
         PictureRenderer renderer;
-        if (!renderer.Start(error, Drawing(options))) {
+        if (!renderer.Start(error, Drawing(options), options.pictureFolders)) {
             std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
             return 1;
         }
@@ -335,8 +416,11 @@ int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
                 report(note);
             // DIR/CODE.png, or when a file has that name, DIR/CODE_2.png, DIR/CODE_3.png ...
             // ('_' is no character of a code); the picture never replaces a file.
+            // A code of five transforms is too long for a file name: the files are numbered.
+            char stem[32];
+            std::snprintf(stem, sizeof stem, "variation-%0*d", options.variations >= 100 ? 3 : 2, i + 1);
             const std::string path =
-                MakeUnderFreeName(folder, text, '_', ".png", maxBatchNames, [&](const std::string& candidate) {
+                MakeUnderFreeName(folder, stem, '_', ".png", maxBatchNames, [&](const std::string& candidate) {
                     struct stat info;
                     if (lstat(candidate.c_str(), &info) == 0) {
                         errno = EEXIST;
@@ -411,7 +495,8 @@ int main(int argc, char** argv)
         options.haveStreamSeeds = true;
         options.streamSeeds = options.code.seeds;
         options.haveGenerations = true;
-        options.generations = options.code.generation - 1;
+        // A varied code's composition is not the seeds': it is grown for the drawing alone.
+        options.generations = options.code.varied ? 0 : options.code.generation - 1;
     }
 
     ComposeEngine composeEngine;
@@ -432,6 +517,20 @@ int main(int argc, char** argv)
     engine->Release();
     engine = nullptr;
     gfxUninstall(&composeEngine);
+
+    if (options.DrawsVariations()) {
+        std::optional<CompositionCode> parent;
+        if (options.haveCode) {
+            parent = options.code;
+        } else {
+            PictureRenderer::FitView(options.width, options.height);
+            parent = CompositionCode::Capture(loadedPictures, error);
+        }
+        const int exitCode = parent ? DrawVariations(options, *parent) : 1;
+        if (!parent)
+            std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
+        return exitCode;
+    }
 
     // The growth is done; the real engine draws what the code shows.
     std::optional<CompositionCode> code;

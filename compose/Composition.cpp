@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "state/App.h"
+#include "app/UserPictures.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/BeginGeneration.h"
 #include "fractal/GenerationStep.h"
@@ -97,6 +98,9 @@ void Composition::Compose(const ComposeOptions& options, const std::function<voi
             names.push_back("pix\\picture" + std::to_string(i) + ".png");
     } else {
         names = PictureFiles();
+        // The user's pictures come after, as the drawing loads them.
+        for (const std::string& name : UserPictureFiles(options.pictureFolders))
+            names.push_back("user\\" + name);
     }
     registry = new KIVO();
     registry->reducedRemoval = true;

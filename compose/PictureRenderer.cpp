@@ -8,6 +8,7 @@
 #include "state/App.h"
 #include "app/PictureSaving.h"
 #include "app/ResourceLoading.h"
+#include "app/UserPictures.h"
 #include "fractal/PartScale.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
@@ -72,7 +73,7 @@ PictureRenderer::~PictureRenderer()
     Stop();
 }
 
-bool PictureRenderer::Start(std::string& error, Drawing drawing)
+bool PictureRenderer::Start(std::string& error, Drawing drawing, const std::vector<std::string>& pictureFolders)
 {
     Stop();
     if (drawing == Drawing::processor) {
@@ -103,6 +104,7 @@ bool PictureRenderer::Start(std::string& error, Drawing drawing)
         error = "can't load the pictures of pix/";
         return false;
     }
+    LoadUserPictures(userPictureBudget, pictureFolders);
     return true;
 }
 

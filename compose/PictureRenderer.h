@@ -52,7 +52,9 @@ public:
     // gfxSetFactory) without a window (SDL's offscreen video driver unless one is chosen
     // already); on the processor, a PixelEngine installed as the engine. False with a
     // one-line message on failure.
-    [[nodiscard]] bool Start(std::string& error, Drawing drawing);
+    // Then the user's pictures and those of `pictureFolders`, as LoadUserPictures
+    // takes them.
+    [[nodiscard]] bool Start(std::string& error, Drawing drawing, const std::vector<std::string>& pictureFolders = {});
     // Lets go of the registry, the fonts and the engine; Start may follow again.
     void Stop();
 
