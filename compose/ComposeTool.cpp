@@ -416,11 +416,8 @@ int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
                 report(note);
             // DIR/CODE.png, or when a file has that name, DIR/CODE_2.png, DIR/CODE_3.png ...
             // ('_' is no character of a code); the picture never replaces a file.
-            // A code of five transforms is too long for a file name: the files are numbered.
-            char stem[32];
-            std::snprintf(stem, sizeof stem, "variation-%0*d", options.variations >= 100 ? 3 : 2, i + 1);
             const std::string path =
-                MakeUnderFreeName(folder, stem, '_', ".png", maxBatchNames, [&](const std::string& candidate) {
+                MakeUnderFreeName(folder, text, '_', ".png", maxBatchNames, [&](const std::string& candidate) {
                     struct stat info;
                     if (lstat(candidate.c_str(), &info) == 0) {
                         errno = EEXIST;

@@ -175,6 +175,15 @@ bool PictureRenderer::DrawOnProcessor(int width, int height, const RowSink& sink
             rasterizer->SetPicture(i, image->rgba.data(), image->width, image->height, sprite->hotX, sprite->hotY,
                                    (sprite->quad.blend & BLEND_ALPHA) == 0);
     }
+    // Twins draw their source picture with the other blend, at their own index.
+    for (const SPRITE::PictureTwin& twin : document.twins) {
+        const KIVO_GRAPHICS* picture = registry->GetGraphics(twin.source);
+        const gfxSprite* sprite = picture ? picture->sprite : nullptr;
+        const ImageDecoder::Image* image = sprite ? pixelEngine->Pixels(sprite->GetTexture()) : nullptr;
+        if (image && twin.index >= 0)
+            rasterizer->SetPicture(twin.index, image->rgba.data(), image->width, image->height, sprite->hotX,
+                                   sprite->hotY, (sprite->quad.blend & BLEND_ALPHA) != 0);
+    }
     const auto [zoom, shiftX, shiftY] = FrameThePicture(width, height);
     PictureTiler tiler(width, height, tileSide, processorTileRows, zoom, shiftX, shiftY);
     tiler.SetWeights(TileWeights(tiler, width, height, zoom, shiftX, shiftY));
@@ -231,6 +240,13 @@ std::vector<double> PictureRenderer::TileWeights(const PictureTiler& tiler, int 
         const KIVO_GRAPHICS* picture = registry->GetGraphics(i);
         if (picture && picture->sprite)
             longer[static_cast<size_t>(i)] = std::max(picture->sprite->width, picture->sprite->height);
+    }
+    for (const SPRITE::PictureTwin& twin : document.twins) {
+        if (twin.index < 0 || twin.source < 0 || twin.source >= pictures)
+            continue;
+        if (longer.size() <= static_cast<size_t>(twin.index))
+            longer.resize(static_cast<size_t>(twin.index) + 1, 0.0f);
+        longer[static_cast<size_t>(twin.index)] = longer[static_cast<size_t>(twin.source)];
     }
     const int across = tiler.TilesAcross();
     const double tileWidth = tiler.TileWidth(), tileHeight = tiler.TileHeight();

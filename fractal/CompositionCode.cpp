@@ -12,6 +12,8 @@
 #include "fractal/SPRITE.h"
 #include "fractal/ToneMode.h"
 #include "fractal/ViewControl.h"
+#include "registry/KIVO.h"
+#include "state/App.h"
 #include "engine/ToneCurve.h"
 
 namespace {
@@ -25,14 +27,17 @@ constexpr std::string_view genomeHead = "VN3";
 constexpr int genomeGroupLength = 12;
 // Tone and brightness, generation, four doubles, shift, auto mode, palette walk, count.
 constexpr int genomeFieldBits = 1 + 8 + 5 + 4 * 64 + 8 + 1 + 3 * 8 + 3 * 6 + 2;
-constexpr int transformBits = 32 + 4 * 32;
-// Whole characters: the fields and any number of transforms leave two bits over.
-constexpr int genomePaddingBits = 2;
-static_assert((genomeFieldBits + genomePaddingBits) % 5 == 0 && transformBits % 5 == 0);
+// Per transform: the picture's content hash, its blend, x, y, angle, scale.
+constexpr int transformBits = 32 + 1 + 4 * 32;
+// The zero bits that fill the last character of a code of `transforms` transforms.
+constexpr int GenomePaddingBits(int transforms)
+{
+    return (5 - (genomeFieldBits + transforms * transformBits) % 5) % 5;
+}
 // Payload characters (without the check character) of a code of `transforms` transforms.
 constexpr int GenomePayloadLength(int transforms)
 {
-    return (genomeFieldBits + genomePaddingBits + transforms * transformBits) / 5;
+    return (genomeFieldBits + transforms * transformBits + GenomePaddingBits(transforms)) / 5;
 }
 // The whole text: head, and a '-' before each group of the payload and check character.
 constexpr size_t GenomeTextLength(int transforms)
@@ -41,7 +46,7 @@ constexpr size_t GenomeTextLength(int transforms)
     return genomeHead.size() +
            static_cast<size_t>(characters + (characters + genomeGroupLength - 1) / genomeGroupLength);
 }
-static_assert(GenomeTextLength(5) == 248 && GenomeTextLength(2) == 144);
+static_assert(GenomeTextLength(5) == 249 && GenomeTextLength(2) == 144);
 constexpr int groupLength = 7;
 // The groups of each version.
 constexpr int groupCount = 11;
@@ -235,6 +240,7 @@ std::optional<CompositionCode> ReadGenome(std::string_view text, std::string& er
     for (int32_t i = 0; i < g.count; ++i) {
         PART& t = g.transforms[i];
         code.pictureContents[i] = static_cast<uint32_t>(bits.Take(32));
+        code.pictureAdditive[i] = bits.Take(1) != 0;
         // Positions are the loaded set's, found by Show; until then the transform's own.
         t.picture = i;
         for (float* v : {&t.x, &t.y, &t.angle, &t.scale})
@@ -243,7 +249,7 @@ std::optional<CompositionCode> ReadGenome(std::string_view text, std::string& er
     }
     for (int32_t i = g.count; i < 5; ++i)
         g.transforms[i] = PART{-1, 0, 0, 0, 0, 0};
-    const bool padded = bits.Take(genomePaddingBits) == 0;
+    const bool padded = bits.Take(GenomePaddingBits(g.count)) == 0;
 
     int64_t parts = 1;
     for (int32_t generation = 0; generation < code.generation && parts <= maxItems; ++generation)
@@ -315,10 +321,11 @@ std::string GenomeText(const CompositionCode& code)
     for (int32_t i = 0; i < count; ++i) {
         const PART& t = g.transforms[i];
         bits.Put(code.pictureContents[i], 32);
+        bits.Put(code.pictureAdditive[i] ? 1 : 0, 1);
         for (float v : {t.x, t.y, t.angle, t.scale})
             bits.Put(std::bit_cast<uint32_t>(v), 32);
     }
-    bits.Put(0, genomePaddingBits);
+    bits.Put(0, GenomePaddingBits(count));
     std::vector<int>& payload = bits.out;
     payload.push_back(CheckOf(genomeHead, payload));
     std::string text(genomeHead);
@@ -494,11 +501,13 @@ std::optional<CompositionCode> CompositionCode::Capture(const PictureSetFingerpr
         code.genome = doc.Genome();
         for (int32_t i = 0; i < code.genome.count; ++i) {
             const int32_t picture = code.genome.transforms[i].picture;
-            if (picture < 0 || static_cast<size_t>(picture) >= loaded.contents.size()) {
+            const int32_t source = doc.SourcePicture(picture);
+            if (source < 0 || static_cast<size_t>(source) >= loaded.contents.size()) {
                 error = "A picture of the composition is not loaded";
                 return std::nullopt;
             }
-            code.pictureContents[i] = loaded.contents[static_cast<size_t>(picture)];
+            code.pictureContents[i] = loaded.contents[static_cast<size_t>(source)];
+            code.pictureAdditive[i] = doc.DrawnAdditive(picture);
         }
     }
     return code;
@@ -538,10 +547,11 @@ CompositionCode CompositionCode::WithGenome(const CompositionGenome& given, cons
     code.autoMode = true;
     code.paletteShift = 0;
     for (int32_t i = 0; i < 5; ++i) {
-        const int32_t picture = i < given.count ? given.transforms[i].picture : -1;
+        const int32_t picture = i < given.count ? document.SourcePicture(given.transforms[i].picture) : -1;
         code.pictureContents[i] = picture >= 0 && static_cast<size_t>(picture) < loaded.contents.size()
                                       ? loaded.contents[static_cast<size_t>(picture)]
                                       : 0;
+        code.pictureAdditive[i] = i < given.count && document.DrawnAdditive(given.transforms[i].picture);
     }
     int64_t parts = given.count;
     code.generation = 1;
@@ -568,10 +578,34 @@ std::string CompositionCode::Show(const PictureSetFingerprint& loaded) const
         return missing;
     }
     if (varied) {
+        // Each picture where the set has it with the code's blend; where it has it only
+        // with the other, a twin past the registry's pictures draws it with the code's.
         CompositionGenome found = genome;
-        for (int32_t i = 0; i < found.count; ++i)
-            found.transforms[i].picture = loaded.IndexOf(pictureContents[i]);
+        std::vector<SPRITE::PictureTwin> twins;
+        const int32_t registered = registry ? registry->GraphicsCount() : 0;
+        for (int32_t i = 0; i < found.count; ++i) {
+            int32_t picture = -1;
+            for (size_t at = 0; at < loaded.contents.size() && picture < 0; ++at) {
+                const int32_t candidate = static_cast<int32_t>(at);
+                if (loaded.contents[at] == pictureContents[i] &&
+                    document.DrawnAdditive(candidate) == pictureAdditive[i])
+                    picture = candidate;
+            }
+            if (picture < 0) {
+                const int32_t source = loaded.IndexOf(pictureContents[i]);
+                for (const SPRITE::PictureTwin& twin : twins)
+                    if (twin.source == source)
+                        picture = twin.index;
+                if (picture < 0) {
+                    picture = registered + static_cast<int32_t>(twins.size());
+                    twins.push_back({picture, source});
+                }
+            }
+            found.transforms[i].picture = picture;
+        }
+        document.twins.clear();
         document.Adopt(found);
+        document.twins = twins;
     } else {
         document.Generate(GEN_ALL, seeds);
     }

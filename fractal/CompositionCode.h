@@ -34,9 +34,10 @@
 // two's complement, 0 without tone), the generation (5), zoom, panX, panY and
 // partScale (64 each), paletteShift (8), auto mode (1), the palette walk's start (8
 // each) and step plus 24 (6 each) for red, green and blue, the transform count less 2
-// (2), then for each transform its picture's content hash (32) and the IEEE bits of
-// x, y, angle and scale (32 each); two zero bits; then the check character, as in the
-// other versions. A code of five transforms has 248 characters, one of two 144.
+// (2), then for each transform its picture's content hash (32), its blend (1:
+// additive) and the IEEE bits of x, y, angle and scale (32 each); zero bits to the
+// end of the last character; then the check character, as in the other versions. A
+// code of five transforms has 249 characters, one of two 144.
 class CompositionCode {
 public:
     // The keyword of the PNG text chunk that carries the code of a saved picture.
@@ -69,6 +70,8 @@ public:
     bool varied = false;
     CompositionGenome genome;
     uint32_t pictureContents[5] = {};
+    // Each transform's picture is drawn additive (else alpha-blended).
+    bool pictureAdditive[5] = {};
 
     // The code of what the document shows; empty with `error` set when the document
     // shows no composition. The picture set is the one loaded now. A generation under

@@ -7,6 +7,7 @@
 #include "fractal/PartBuffers.h"
 #include "fractal/SoundCue.h"
 #include "registry/KIVO.h"
+#include "drawing/gfxSprite.h"
 
 SPRITE document;
 HCHANNEL soundChannel = 0;
@@ -51,6 +52,7 @@ void SPRITE::Renew(uint8_t flags)
         BuildTransforms();
         MutateTransforms();
         varied = false;
+        twins.clear();
     }
     if (flags & GEN_PALETTE) {
         seeds.palette = lastStreamSeeds.palette;
@@ -88,6 +90,24 @@ void SPRITE::PlaceFirstGeneration()
     } else {
         ClearBuffer(NEXT);
     }
+}
+
+int32_t SPRITE::SourcePicture(int32_t picture) const
+{
+    for (const PictureTwin& twin : twins)
+        if (twin.index == picture)
+            return twin.source;
+    return picture;
+}
+
+bool SPRITE::DrawnAdditive(int32_t picture) const
+{
+    const int32_t source = SourcePicture(picture);
+    const KIVO_GRAPHICS* graphics = registry ? registry->GetGraphics(source) : nullptr;
+    if (!graphics || !graphics->sprite)
+        return false;
+    const bool additive = (graphics->sprite->quad.blend & BLEND_ALPHA) == 0;
+    return source == picture ? additive : !additive;
 }
 
 CompositionGenome SPRITE::Genome() const

@@ -56,6 +56,16 @@ public:
     // The transforms or the palette came from a genome (a variation), not from the
     // seeds alone: only a code that holds the genome reproduces what is shown.
     bool varied = false;
+    // A picture drawn with the other blend than its place among the pictures gives it:
+    // a code that names its pictures by content found one at a place of the other blend.
+    // Parts of picture `index` (past the registry's pictures when it was made) draw
+    // picture `source` with its blend turned over; an entry takes the place of any
+    // picture registered at `index` since. Cleared by a new composition.
+    struct PictureTwin {
+        int32_t index;
+        int32_t source;
+    };
+    std::vector<PictureTwin> twins;
 
     SPRITE() = default;
     ~SPRITE() { Clear(); }
@@ -71,6 +81,12 @@ public:
     void Generate(uint8_t flags);
     // The same with the three stream seeds given instead of drawn.
     void Generate(uint8_t flags, const StreamSeeds& seeds);
+
+    // Parts of this picture are drawn additive (else alpha-blended), as the registry's
+    // sprite or a twin says; false for a picture that is neither.
+    bool DrawnAdditive(int32_t picture) const;
+    // The registry's picture that parts of this picture show: a twin's source, or itself.
+    int32_t SourcePicture(int32_t picture) const;
 
     // The composition's transforms and palette walk.
     CompositionGenome Genome() const;

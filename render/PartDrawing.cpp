@@ -50,6 +50,17 @@ void DrawParts(TIX* watch, float zoom, TargetRaster* raster, double budgetMs)
         renderCursor = next->count;
         return;
     }
+    // Twins draw their source picture with the other blend.
+    const size_t registered = pictures.size();
+    for (const SPRITE::PictureTwin& twin : document.twins) {
+        if (twin.source < 0 || static_cast<size_t>(twin.source) >= registered || twin.index < 0)
+            continue;
+        gfxPicture turned = pictures[static_cast<size_t>(twin.source)];
+        turned.blend ^= BLEND_ALPHA;
+        if (pictures.size() <= static_cast<size_t>(twin.index))
+            pictures.resize(static_cast<size_t>(twin.index) + 1, turned);
+        pictures[static_cast<size_t>(twin.index)] = turned;
+    }
     gfxPartStyle style{pictures.data(),   static_cast<int32_t>(pictures.size()),  colors,       registry->originX,
                        registry->originY, static_cast<float>(document.partScale), renderCursor, next->pictures};
     const auto* parts = reinterpret_cast<const gfxPart*>(next->items);

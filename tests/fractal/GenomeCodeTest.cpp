@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/gfxSprite.h"
 #include "fractal/CompositionCode.h"
 #include "fractal/PictureSetFingerprint.h"
 #include "fractal/ToneMode.h"
@@ -217,22 +218,22 @@ TEST_F(GenomeCode, GoldenCodesGrowTheSamePartsAsTheDayTheyWereWritten)
     };
     const Row rows[] = {
         // Variation 1 (an offset) of seeds 11,22,33 at strength 2, generation 5.
-        {"VN3-00AFZ0000000-000000000000-000000000000-000003ZGMCMD-T270NH02890W-5W4FZ4XHS7NR-BK000231G000-G1CATXKY1XE2-"
-         "K4XHREG8EH00-061T00000000-003Y0MFBK4XH-VQCRECR0061W-0000G461A93Y-8YQ1B4XHS028-CEG0063KJ000-G5CATXKY8YQ1-"
-         "B4XHVQCRDT00-023H0000G5P6-SF3Y5RA7M2",
+        {"VN3-00AFZ0000000-000000000000-000000000000-000003ZGMCMD-T270NH02890W-5W4FZ4XHS7NC-5SG0011GR000-80P5DESZ0YQ1-"
+         "9JERW7823M80-01GEG0000000-000ZG53TWS7C-EXV31SK000R7-G00020GR594F-S3TW5CKP7408-GRX000C77400-10ARNNV7WHXE-"
+         "2P9V3QERRDT0-0023H0000G5P-6SF3Y5RA7M4",
          5, 3125, 0x41bd4ba3f373bd39ull},
         // Variation 5 (a picture swapped) of seeds 5,6,7.
-        {"VN3-00AFZ0000000-000000000000-000000000000-000003ZH3TW5-3TW53V021XTR-WQ69Q4XHS7NR-EV80023RP000-G57HMV3Y8YQ1-"
-         "B4XHRTZRGZG0-02380001G57H-MV3Y000034XH-VQCREZG0022J-0000G5CATXKY-718YR7",
+        {"VN3-00AFZ0000000-000000000000-000000000000-000003ZH3TW5-3TW53V021XTR-WQ69Q4XHS7NC-7DM0011WB000-82KRTDHZ4FBG-"
+         "NJERWDFP47W0-00GT0000C19W-D6RZG0000S7C-EXV31VY0008A-800020NHBBPF-RW53V0G",
          3, 243, 0x00d88ab810537be7ull},
         // Variation 7 (a transform added or removed) of seeds 900,1,77, in tone mode at -2.
-        {"VN3-ZWAFZ0000000-000000000000-000000000000-000003ZG6N8G-H4F88V02KFM1-N8EQQ4XHVQC8-F100063NP000-G62RXE3Y18YQ-"
-         "34XHVQC8EG00-063CM000G291-ZDKY18YQ34XH-R438FKR0063N-R000G3VAF8KY-18YQ0W",
+        {"VN3-ZWAFZ0000000-000000000000-000000000000-000003ZG6N8G-H4F88V02KFM1-N8EQQ4XHVQC4-7GG0031TV000-831CEQ1Z0MFB-"
+         "HJERXVP23M00-01GV500040J8-FVCZGA7NRS7C-E10S1YF000RE-Q00020FD9X2F-R53TW0G",
          3, 243, 0x62604492ec42d6ceull},
         // Variation 4 (a colour step) of seeds 3,7,1.
-        {"VN3-00AFZ0000000-000000000000-000000000000-000003ZG6N8G-H4F88V020A0R-625AF4XHR43R-CA00023MJ000-G41846KY8YQ1-"
-         "B4XHVQCRB500-063GP000G5FX-QFKY1XE2K4XH-S02RF780063K-8000G291ZDKY-18YQ34XHS7NR-EX80021N0000-G4X2HHKY1XE2-"
-         "K4XHR438E400-023HR0000000-003Y9K6CRD",
+        {"VN3-00AFZ0000000-000000000000-000000000000-000003ZG6N8G-H4F88V020A0R-625AF4XHR43C-6500011T9000-820M239Z4FBG-"
+         "NJERXVP62S80-01GW5G0041BZ-DVWZGFBGMS7C-E80K1WX000RE-D00020947XPF-R53TWCKP74YN-GXTG0043A000-109T5337W3TW-"
+         "569V3G868E40-0023HR000000-0003Y9K6CRS",
          5, 3125, 0x76ccaa06bf9086c0ull},
     };
     for (const Row& row : rows) {
@@ -247,4 +248,44 @@ TEST_F(GenomeCode, GoldenCodesGrowTheSamePartsAsTheDayTheyWereWritten)
         EXPECT_EQ(toneMode.on, code->tone);
         EXPECT_EQ(code->Text(), row.text);
     }
+}
+
+// A picture's blend follows its place among the pictures. Found at a place of the other
+// blend, the code's picture is drawn through a twin with the code's own blend, and the
+// code taken again is the same.
+TEST_F(GenomeCode, APictureFoundAtAPlaceOfTheOtherBlendKeepsTheCodesBlend)
+{
+    for (int i = 0; i < 6; ++i)
+        registry->GetGraphics(i)->sprite->SetBlendMode(i % 2 != 0 ? BLEND_ALPHA : BLEND_ADDITIVE);
+    const CompositionCode code = VariedCode({5, 6, 7}, 0, six);
+    const std::string text = code.Text();
+    std::vector<bool> additive;
+    for (int32_t i = 0; i < document.transformCount; ++i)
+        additive.push_back(document.DrawnAdditive(document.transforms[i].picture));
+
+    // One picture more at the front moves every picture to a place of the other blend.
+    std::vector<Picture> shifted = SixPictures();
+    shifted.insert(shifted.begin(), {"first.png", "a picture before the others"});
+    shifted.pop_back();
+    const PictureSetFingerprint set = SetOf(shifted);
+    std::string error;
+    std::optional<CompositionCode> read = CompositionCode::Read(text, error);
+    ASSERT_TRUE(read) << error;
+    ASSERT_EQ(read->MissingPictures(set), "") << "the code's pictures are among the first five";
+    EXPECT_EQ(read->Show(set), "");
+    ASSERT_FALSE(document.twins.empty());
+    for (int32_t i = 0; i < document.transformCount; ++i) {
+        const int32_t picture = document.transforms[i].picture;
+        EXPECT_EQ(document.DrawnAdditive(picture), additive[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(set.contents[static_cast<size_t>(document.SourcePicture(picture))], code.pictureContents[i]);
+        if (picture >= 6) {
+            EXPECT_NE(document.SourcePicture(picture), picture);
+        }
+    }
+    std::optional<CompositionCode> again = CompositionCode::Capture(set, error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->Text(), text);
+    // A new composition has no twins.
+    document.Generate(GEN_ALL, {1, 2, 3});
+    EXPECT_TRUE(document.twins.empty());
 }
