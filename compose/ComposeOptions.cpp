@@ -250,6 +250,11 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
                  "--generations";
         return false;
     }
+    // The JSON's figures are those of a composition of seeds, which a variation is not.
+    if (haveCode && code.varied && (haveJson || writeParts || (!Draws() && variations == 0))) {
+        *error = "--code of a variation (VN3) draws only: it takes --out, --animate or --frames, not --json or --parts";
+        return false;
+    }
     if (shardCount > 0 && count == 0) {
         *error = "--shard cuts a batch: it needs --count N";
         return false;

@@ -212,6 +212,9 @@ TEST(VariationTool, RefusesWhatVariationsCannotDo)
         {"--variations 2 --strength 5 --out x", "--strength needs a whole number 1..4"},
         {"--variations 2 --count 2 --out x", "--variations draws pictures of its own"},
         {"--pictures", "--pictures needs a value"},
+        {"--code VN3-00AFZ0000000-000000000000-000000000000-000003ZH3TW5-3TW53V021XTR-WQ69Q4XHS7NC-7DM0011WB000-"
+         "82KRTDHZ4FBG-NJERWDFP47W0-00GT0000C19W-D6RZG0000S7C-EXV31VY0008A-800020NHBBPF-RW53V0G --json -",
+         "--code of a variation (VN3) draws only"},
     };
     for (const Case& c : cases) {
         Result r = RunTool(c.args);
