@@ -48,7 +48,9 @@ CellDrawer::~CellDrawer()
 void CellDrawer::SetPicture(int32_t index, const uint8_t* texels, int width, int height, float hotX, float hotY,
                             bool additive)
 {
-    std::lock_guard<std::mutex> hold(lock);
+    // The cells under way finish with the pictures they began with.
+    std::unique_lock<std::mutex> hold(lock);
+    idle.wait(hold, [this] { return drawing == 0; });
     pictures.push_back({index, texels, width, height, hotX, hotY, additive});
     // Workers make their rasterizers again, with this picture, at their next cell.
     for (std::unique_ptr<Worker>& w : workers)
@@ -92,7 +94,7 @@ int32_t CellDrawer::Pending() const
 void CellDrawer::Wait()
 {
     std::unique_lock<std::mutex> hold(lock);
-    idle.wait(hold, [this] { return jobs.empty() && drawing == 0; });
+    idle.wait(hold, [this] { return (jobs.empty() || stopping) && drawing == 0; });
 }
 
 void CellDrawer::Run(int index)
@@ -114,7 +116,7 @@ void CellDrawer::Run(int index)
         --drawing;
         if (job.request == latest)
             finished.push_back(std::move(cell));
-        if (jobs.empty() && drawing == 0)
+        if (drawing == 0)
             idle.notify_all();
     }
 }

@@ -46,9 +46,10 @@ public:
     CellDrawer(const CellDrawer&) = delete;
     CellDrawer& operator=(const CellDrawer&) = delete;
 
-    // The texels of picture `index` (its position in the set), as PartRasterizer takes
-    // them: premultiplied RGBA, borrowed until the drawer is destroyed. Only between
-    // requests: set every picture before the first.
+    // The texels of picture `index` (its position in the set, or a twin's index with the
+    // blend turned over), as PartRasterizer takes them: premultiplied RGBA, borrowed
+    // until the drawer is destroyed. Waits for the cells being drawn; cells drawn after
+    // have the picture.
     void SetPicture(int32_t index, const uint8_t* texels, int width, int height, float hotX, float hotY, bool additive);
 
     // Drops the cells not yet drawn and those not yet polled, and starts drawing these:
