@@ -31,7 +31,8 @@ constexpr int restartsBeforeGivingUp = 3 * restartsBeforeHoldingStill;
 // A save asked for and not yet written: it waits until every part is drawn, and is
 // given up when another composition or colouring is shown first.
 struct WaitingSave {
-    StreamSeeds seeds;
+    // The composition asked for (its seeds, or its genome when varied).
+    CompositionCode composition;
     // The code of what was shown when the drawing under way began from its first part.
     std::string drawnAs;
     // How often the drawing has begun from its first part since the save was asked for.
@@ -53,11 +54,28 @@ bool SameSeeds(const StreamSeeds& a, const StreamSeeds& b)
     return a.transform == b.transform && a.mutation == b.mutation && a.palette == b.palette;
 }
 
+// Two codes show one composition and colouring: the same seeds, or for variations
+// (whose seeds are their parent's) the same genome.
+bool SameComposition(const CompositionCode& a, const CompositionCode& b)
+{
+    if (a.varied != b.varied)
+        return false;
+    return a.varied ? a.genome == b.genome : SameSeeds(a.seeds, b.seeds);
+}
+
+// The document shows the composition and colouring of the code.
+bool ShowsCompositionOf(const CompositionCode& code)
+{
+    if (code.varied != document.varied)
+        return false;
+    return code.varied ? code.genome == document.Genome() : SameSeeds(code.seeds, document.seeds);
+}
+
 // The picture as the user last saw it: as the last frame ended, before this frame's
 // growth and fitting moved it; as it stands now when the last frame showed another.
 std::string SeenCode()
 {
-    if (lastShown && SameSeeds(lastShown->seeds, document.seeds))
+    if (lastShown && ShowsCompositionOf(*lastShown))
         return lastShown->Text();
     return ShownCode();
 }
@@ -138,7 +156,7 @@ void AskToSave()
         ShowNotice("Already saved as " + lastSaved->path);
         return;
     }
-    saveWaiting = WaitingSave{document.seeds, {}, 0};
+    saveWaiting = WaitingSave{*shown, {}, 0};
     // The picture is drawn afresh for the file.
     renderCursor = 0;
 }
@@ -155,7 +173,7 @@ void GoOnSaving()
 {
     if (!saveWaiting)
         return;
-    if (!SameSeeds(saveWaiting->seeds, document.seeds)) {
+    if (!ShowsCompositionOf(saveWaiting->composition)) {
         saveWaiting.reset();
         ShowNotice("Not saved: another picture came before this one was drawn");
         return;
@@ -207,7 +225,7 @@ void RecordNewPicture()
     std::optional<CompositionCode> now = CompositionCode::Capture(loadedPictures, error);
     if (!now)
         return;
-    if (codeHistory.Current() && lastShown && SameSeeds(lastShown->seeds, now->seeds))
+    if (codeHistory.Current() && lastShown && SameComposition(*lastShown, *now))
         return;
     codeHistory.Enter(lastShown ? lastShown->Text() : std::string(), now->Text());
 }

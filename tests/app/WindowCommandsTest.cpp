@@ -22,6 +22,7 @@
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
+#include "fractal/Variation.h"
 #include "fractal/ViewControl.h"
 #include "registry/KIVO.h"
 #include "render/Notice.h"
@@ -622,5 +623,40 @@ TEST_F(WindowCommands, AFailedReadOfThePixelsGivesAMessage)
     Frame({KEY_S});
     Frame({});
     EXPECT_EQ(Notice(), "Could not save: the picture could not be read");
+    EXPECT_TRUE(Saved().empty());
+}
+
+// The window's way in for a chosen variation: its code, entered as a code is. It goes
+// into the history after its parent, Backspace walks back to the parent and → forward
+// to it, and a save asked for it is given up when a sibling variation (whose seeds are
+// the same) comes before it is drawn.
+TEST_F(WindowCommands, AVariationEnteredGoesIntoTheHistoryAndASaveKnowsItFromItsSiblings)
+{
+    const std::string parent = Shown();
+    std::string error;
+    std::optional<CompositionCode> shown = CompositionCode::Capture(loadedPictures, error);
+    ASSERT_TRUE(shown) << error;
+    auto child = [&](int32_t index) {
+        const Variation v = MakeVariation(document.Genome(), 2, index, registry->GraphicsCount());
+        return shown->WithGenome(v.genome, loadedPictures);
+    };
+    const CompositionCode first = child(0), second = child(1);
+    EXPECT_EQ(EnterPicture(first), "Code shown");
+    Frame({});
+    const std::string variation = Shown();
+    EXPECT_EQ(variation.substr(0, 4), "VN3-");
+    EXPECT_TRUE(document.varied);
+
+    Frame({KEY_BACKSPACE});
+    EXPECT_EQ(Shown(), parent);
+    Frame({KEY_RIGHT});
+    EXPECT_EQ(Shown(), variation);
+
+    renderCursor = 0;
+    Frame({KEY_S}, false);
+    EXPECT_EQ(EnterPicture(second), "Code shown");
+    Frame({}, false);
+    EXPECT_EQ(Notice(), "Not saved: another picture came before this one was drawn");
+    Frame({});
     EXPECT_TRUE(Saved().empty());
 }
