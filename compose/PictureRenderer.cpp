@@ -268,7 +268,7 @@ std::vector<double> PictureRenderer::TileWeights(const PictureTiler& tiler, int 
     const int32_t step = std::max<int32_t>(1, next->count / weightSamples);
     for (int32_t k = 0; k < next->count; k += step) {
         const PART& part = next->items[k];
-        if (part.picture < 0 || part.picture >= pictures)
+        if (part.picture < 0 || static_cast<size_t>(part.picture) >= longer.size())
             continue;
         const double half = 0.5 * std::fabs(part.scale * partScale) * zoom * longer[static_cast<size_t>(part.picture)];
         const double x = zoom * (part.x + originX) + shiftX, y = zoom * (part.y + originY) + shiftY;
