@@ -8,6 +8,7 @@
 #include "state/App.h"
 #include "app/PictureSaving.h"
 #include "app/ResourceLoading.h"
+#include "app/VariationCells.h"
 #include "fractal/CompositionCode.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
@@ -265,9 +266,16 @@ void RunWindowCommands()
         case WindowRequest::HistoryForward:
             WalkHistory(request == WindowRequest::HistoryBack);
             break;
+        case WindowRequest::ToggleVariations:
+            variationCells.Toggle();
+            break;
+        case WindowRequest::ChooseVariation:
+            variationCells.Choose();
+            break;
         }
     }
     windowRequests.clear();
+    variationCells.Update();
     GoOnSaving();
     std::string error;
     lastShown = CompositionCode::Capture(loadedPictures, error);
@@ -276,6 +284,7 @@ void RunWindowCommands()
 
 void ResetWindowCommands()
 {
+    variationCells.Close();
     codeHistory.Clear();
     saveWaiting.reset();
     lastSaved.reset();

@@ -24,6 +24,7 @@ constexpr int KEY_BACKSPACE = 8;
 constexpr int KEY_TAB = 9;
 constexpr int KEY_SHIFT = 16;
 constexpr int KEY_CTRL = 17;
+constexpr int KEY_ESCAPE = 27;
 constexpr int KEY_SPACE = 32;
 constexpr int KEY_LEFT = 37;
 constexpr int KEY_RIGHT = 39;

@@ -7,6 +7,7 @@
 #include "fractal/SoundCue.h"
 #include "fractal/ToneMode.h"
 #include "fractal/WindowRequest.h"
+#include "fractal/VariationGrid.h"
 #include "fractal/ViewControl.h"
 #include "support/GlobalReset.h"
 
@@ -15,7 +16,7 @@ namespace {
 const GlobalReset fractalGlobals(transformStream, mutationStream, paletteStream, lastStreamSeeds, document,
                                  bufferSelector, stepCursor, renderCursor, partAllocationLimit, soundChannel,
                                  lastSounds, frameInput, soundCues, windowRequests, frameTime, nextKeyTime, infoUntil,
-                                 stepTimer, dragging, lastMouseX, lastMouseY, toneMode);
+                                 stepTimer, dragging, lastMouseX, lastMouseY, toneMode, variationGrid);
 
 } // namespace
 

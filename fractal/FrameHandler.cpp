@@ -9,6 +9,7 @@
 #include "fractal/SPRITE.h"
 #include "fractal/SoundCue.h"
 #include "fractal/ToneMode.h"
+#include "fractal/VariationGrid.h"
 #include "fractal/ViewControl.h"
 #include "fractal/WindowRequest.h"
 #include "engine/ToneCurve.h"
@@ -33,8 +34,9 @@ bool CtrlKeyCommand(int key)
     return frameInput.Held(KEY_CTRL) && KeyCommand(key);
 }
 
-// Runs at most one key command; true when X asks to end the loop.
-bool RunKeyCommands()
+// Runs at most one key command; true when X asks to end the loop. (mx, my) is the
+// mouse on the logical screen.
+bool RunKeyCommands(float mx, float my)
 {
     if (KeyCommand(KEY_X))
         return true;
@@ -60,6 +62,11 @@ bool RunKeyCommands()
         windowRequests.push_back(WindowRequest::CopyCode);
     } else if (CtrlKeyCommand(KEY_V)) {
         windowRequests.push_back(WindowRequest::PasteCode);
+    } else if (KeyCommand(KEY_V) || (variationGrid.open && KeyCommand(KEY_ESCAPE))) {
+        windowRequests.push_back(WindowRequest::ToggleVariations);
+    } else if (variationGrid.open && KeyCommand(KEY_LBUTTON)) {
+        variationGrid.chosen = VariationGrid::SlotAt(mx, my);
+        windowRequests.push_back(WindowRequest::ChooseVariation);
     } else if (KeyCommand(KEY_T)) {
         toneMode.on = !toneMode.on;
         renderCursor = 0;
@@ -90,7 +97,7 @@ bool UpdateFrame()
     LogicalMousePosition(&mx, &my);
     ControlView(mx, my);
 
-    if (RunKeyCommands()) {
+    if (RunKeyCommands(mx, my)) {
         stepTimer = nullptr;
         return true;
     }

@@ -15,6 +15,10 @@ enum class WindowRequest {
     // Back to the composition shown before, and forward again.
     HistoryBack,
     HistoryForward,
+    // Opens or closes the grid of variations.
+    ToggleVariations,
+    // Makes the variation of the slot clicked (variationGrid.chosen) the composition shown.
+    ChooseVariation,
 };
 
 // The requests queued since the queue was last carried out, in order.

@@ -10,6 +10,7 @@
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
+#include "fractal/VariationGrid.h"
 #include "render/Notice.h"
 #include "registry/KIVO.h"
 #include "drawing/gfxFont.h"
@@ -35,6 +36,9 @@ const char* const helpText = "Vornaly - grown by its makers from a handful of sm
                              "Right - Picture after\n"
                              "T - Tone mode\n"
                              "B+CTRL/SHIFT - Brighter/darker in tone mode\n"
+                             "V - Variations: click one to take it\n"
+                             "MouseWheel+CTRL on variations - Bolder/smaller\n"
+                             "Escape - Leave variations\n"
                              "X - Exits application\n"
                              "\n"
                              "\n"
@@ -131,13 +135,59 @@ std::string WrapToWidth(gfxFont* font, const std::string& text, float width)
     return out + line;
 }
 
+// The grid of variations over the whole window: each cell's picture in its third of
+// the screen, the line of what changed under it, the strength at the top.
+void DrawVariationGrid(float scale)
+{
+    const float third = static_cast<float>(std::min(baseWidth, baseHeight) / 3.0) * scale;
+    const float cellWidth = static_cast<float>(baseWidth / 3.0) * scale;
+    const float cellHeight = static_cast<float>(baseHeight / 3.0) * scale;
+    const float side = std::max(16.0f, third - 24 * scale);
+    DrawPanel(static_cast<float>(baseWidth * 0.5) * scale, panelMargin,
+              static_cast<float>(baseWidth) * scale - 2 * panelMargin,
+              static_cast<float>(baseHeight) * scale - 2 * panelMargin);
+    for (int32_t slot = 0; slot < VariationGrid::slots; ++slot) {
+        const float left = static_cast<float>(slot % 3) * cellWidth + (cellWidth - side) * 0.5f;
+        const float top = static_cast<float>(slot / 3) * cellHeight + 2 * scale;
+        const HTEXTURE texture = variationGrid.textures[slot];
+        if (texture) {
+            // The texture may be larger than the cell's picture it holds.
+            const float u = static_cast<float>(engine->Texture_GetWidth(texture, true)) /
+                            static_cast<float>(std::max(1, engine->Texture_GetWidth(texture)));
+            const float v = static_cast<float>(engine->Texture_GetHeight(texture, true)) /
+                            static_cast<float>(std::max(1, engine->Texture_GetHeight(texture)));
+            gfxQuad quad{};
+            const float corners[4][2] = {
+                {left, top}, {left + side, top}, {left + side, top + side}, {left, top + side}};
+            for (int i = 0; i < 4; ++i) {
+                quad.v[i].x = corners[i][0];
+                quad.v[i].y = corners[i][1];
+                quad.v[i].z = 0.5f;
+                quad.v[i].col = 0xFFFFFFFF;
+                quad.v[i].tx = i == 1 || i == 2 ? u : 0.0f;
+                quad.v[i].ty = i >= 2 ? v : 0.0f;
+            }
+            quad.tex = texture;
+            quad.blend = BLEND_ALPHA;
+            engine->Gfx_RenderQuad(&quad);
+        }
+        const std::string& label = variationGrid.labels[slot];
+        const char* text = slot == VariationGrid::middle ? "this picture" : label.empty() ? "..." : label.c_str();
+        DrawShadowed(smallFont, left + side * 0.5f, top + side + 2 * scale, text,
+                     slot == VariationGrid::middle ? 0xFFFFFF20 : 0xFFFFFFFF);
+    }
+}
+
 } // namespace
 
 std::string noPicturesText;
 
 void FrameOverlays(ShownScreen* shown)
 {
-    shown->help = frameInput.Held(KEY_LBUTTON);
+    // Over the grid the left button chooses a cell.
+    shown->help = frameInput.Held(KEY_LBUTTON) && !variationGrid.open;
+    shown->grid = variationGrid.open ? variationGrid.revision + 1 : 0;
+    shown->gridStrength = variationGrid.open ? variationGrid.strength : 0;
     shown->noPictures = registry && registry->GraphicsCount() == 0 && !noPicturesText.empty();
 
     PART_BUFFER* next = SelectBuffer(NEXT);
@@ -168,6 +218,8 @@ void DrawOverlays(const ShownScreen& shown)
     const float bottom = static_cast<float>(baseHeight) * scale;
     const float windowWidth = static_cast<float>(baseWidth) * scale;
     const float smallLine = smallFont->lineHeight;
+    if (shown.grid != 0)
+        DrawVariationGrid(scale);
     if (shown.help) {
         float helpY = 220 * scale;
         // The help's lines shrink only in a window too low for them at the font's size.

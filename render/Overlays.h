@@ -5,7 +5,7 @@
 
 #include "render/ShownScreen.h"
 
-// The help text of the information overlay: 28 lines, no line feed after the last.
+// The help text of the information overlay: 33 lines, no line feed after the last.
 extern const char* const helpText;
 
 // The colour of the dark translucent panel drawn behind every overlay text.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,9 @@ struct ShownScreen {
     bool noPictures = false;
     // The part-count overlay's text (with the code under it); empty while it does not show.
     std::string partCount;
+    // The grid of variations: its cells' revision and strength while it shows, else 0.
+    uint32_t grid = 0;
+    int32_t gridStrength = 0;
     // The notice's text, while one shows.
     std::optional<std::string> notice;
 

@@ -448,7 +448,7 @@ TEST_F(RenderFrameTest, InformationOverlayShowsWhileTheLeftButtonIsHeld)
 TEST_F(RenderFrameTest, HelpTextKeepsItsLinesAndHasOneForEachKeyAddedSince)
 {
     std::string text = helpText;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 29);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 32);
     EXPECT_NE(text.back(), '\n');
     EXPECT_EQ(text.find('%'), std::string::npos);
     EXPECT_NE(text.find("\n\n\n_____ Control _____\nN - New screen\nB - New colors\nMouseWheel - Zoom screen\n"
@@ -458,6 +458,9 @@ TEST_F(RenderFrameTest, HelpTextKeepsItsLinesAndHasOneForEachKeyAddedSince)
     EXPECT_NE(text.find("\nS - Save picture\nC+CTRL - Copy code\nV+CTRL - Show copied code\n"
                         "Backspace/Left - Picture before\nRight - Picture after\n"
                         "T - Tone mode\nB+CTRL/SHIFT - Brighter/darker in tone mode\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("\nV - Variations: click one to take it\nMouseWheel+CTRL on variations - Bolder/smaller\n"
+                        "Escape - Leave variations\nX - Exits application\n"),
               std::string::npos);
     EXPECT_NE(text.find("\nX - Exits application\n\n\nThank you for\n\n"), std::string::npos);
 }
