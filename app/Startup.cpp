@@ -40,6 +40,9 @@ Keys and mouse in the window:
   Right               forward again
   T                   tone mode on or off: dense light keeps its structure instead of turning white
   Ctrl+B, Shift+B     in tone mode: brighter, darker
+  V                   variations: the picture amid eight variations; click one to take it
+  Ctrl+wheel          over the variations: bolder or smaller variations
+  Escape              leave the variations (as V does)
   X                   exit
   left button held    title and key help
   wheel               zoom
