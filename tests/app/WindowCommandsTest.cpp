@@ -23,6 +23,7 @@
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "fractal/Variation.h"
+#include "fractal/VariationGrid.h"
 #include "fractal/ViewControl.h"
 #include "registry/KIVO.h"
 #include "render/Notice.h"
@@ -659,4 +660,57 @@ TEST_F(WindowCommands, AVariationEnteredGoesIntoTheHistoryAndASaveKnowsItFromIts
     EXPECT_EQ(Notice(), "Not saved: another picture came before this one was drawn");
     Frame({});
     EXPECT_TRUE(Saved().empty());
+}
+
+// V opens the grid: the cells arrive as they are drawn, each a texture with what
+// changed; a click on one makes it the picture shown, in the history after the one it
+// varied, and the grid fills again around it; Escape closes the grid and gives its
+// textures back.
+TEST_F(WindowCommands, VShowsTheVariationsAndAClickTakesOne)
+{
+    auto allArrived = [] {
+        return std::all_of(std::begin(variationGrid.labels), std::end(variationGrid.labels),
+                           [](const std::string& label) { return !label.empty(); });
+    };
+    auto waitForCells = [&] {
+        for (int i = 0; i < 2000 && !allArrived(); ++i) {
+            Frame({});
+            usleep(5000);
+        }
+        return allArrived();
+    };
+    const std::string parent = Shown();
+    Frame({KEY_V});
+    EXPECT_TRUE(variationGrid.open);
+    ASSERT_TRUE(waitForCells());
+    EXPECT_EQ(variationGrid.labels[VariationGrid::middle], "current");
+    for (HTEXTURE texture : variationGrid.textures)
+        EXPECT_NE(texture, 0u);
+    const std::string label = variationGrid.labels[2];
+    EXPECT_EQ(label, MakeVariation(document.Genome(), variationGrid.strength, VariationGrid::IndexOf(2),
+                                   registry->GraphicsCount())
+                         .label);
+
+    // A click in the top-right third takes its variation.
+    fake.mouseX = static_cast<float>(baseWidth * 5 / 6);
+    fake.mouseY = static_cast<float>(baseHeight / 6);
+    Frame({KEY_LBUTTON});
+    EXPECT_TRUE(document.varied);
+    EXPECT_EQ(Notice(), label);
+    // The history holds it as taken, in auto mode, which the frames here turn off.
+    std::string error;
+    std::optional<CompositionCode> entered = CompositionCode::Read(*codeHistory.Current(), error);
+    ASSERT_TRUE(entered) << error;
+    EXPECT_TRUE(entered->autoMode);
+    entered->autoMode = false;
+    EXPECT_EQ(entered->Text(), Shown());
+    ASSERT_TRUE(waitForCells());
+    EXPECT_TRUE(variationGrid.open);
+    Frame({KEY_BACKSPACE});
+    EXPECT_EQ(Shown(), parent);
+
+    Frame({KEY_ESCAPE});
+    EXPECT_FALSE(variationGrid.open);
+    for (HTEXTURE texture : variationGrid.textures)
+        EXPECT_EQ(texture, 0u);
 }
