@@ -1,15 +1,19 @@
 #include "render/RenderFrame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include "state/App.h"
 #include "fractal/FrameHandler.h"
+#include "fractal/LineageExplorer.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "fractal/ToneMode.h"
 #include "fractal/ViewControl.h"
+#include "fractal/WorkRates.h"
+#include "render/LineageDrawing.h"
 #include "render/Overlays.h"
 #include "render/PartDrawing.h"
 #include "render/ShownScreen.h"
@@ -104,7 +108,15 @@ bool RenderFrame()
     const bool showTone = tone && ToneDue(clearing);
     const double budgetMs = showTone ? std::max(drawBudgetMs * 0.2, drawBudgetMs - tonePass.costMs) : drawBudgetMs;
     if (!frameInput.Held(KEY_RBUTTON)) {
-        DrawParts(&watch, zoom, raster, budgetMs);
+        // Timed apart from the budget's watch, which the drawing reads as it goes.
+        const int32_t drawnBefore = std::max(renderCursor, 0);
+        const auto start = std::chrono::steady_clock::now();
+        if (lineageExplorer.Showing())
+            DrawLineageParts(&watch, zoom, lineageExplorer.Lit(), raster, budgetMs);
+        else
+            DrawParts(&watch, zoom, raster, budgetMs);
+        workRates.RecordDrawing(renderCursor - drawnBefore,
+                                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (renderCursor != cursorBefore) {
             targetChanged = true;
             targetBlank = false;

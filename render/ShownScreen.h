@@ -16,6 +16,10 @@ struct ShownScreen {
     bool noPictures = false;
     // The part-count overlay's text (with the code under it); empty while it does not show.
     std::string partCount;
+    // The next generation's cost under the part count; empty while it does not show.
+    std::string nextGeneration;
+    // The lineage explorer's line, while it shows a part or looks for one.
+    std::string lineage;
     // The notice's text, while one shows.
     std::optional<std::string> notice;
 

@@ -12,6 +12,9 @@
 #include "app/ProgramWorld.h"
 #include "fractal/FractalReset.h"
 #include "fractal/FrameHandler.h"
+#include "fractal/GenerationCost.h"
+#include "fractal/LineageExplorer.h"
+#include "fractal/WorkRates.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "fractal/ToneMode.h"
@@ -19,6 +22,7 @@
 #include "registry/KIVO.h"
 #include "drawing/ColorRGBA.h"
 #include "render/Notice.h"
+#include "render/LineageDrawing.h"
 #include "render/Overlays.h"
 #include "render/PartDrawing.h"
 #include "render/RenderFrame.h"
@@ -445,7 +449,7 @@ TEST_F(RenderFrameTest, InformationOverlayShowsWhileTheLeftButtonIsHeld)
 TEST_F(RenderFrameTest, HelpTextKeepsItsLinesAndHasOneForEachKeyAddedSince)
 {
     std::string text = helpText;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 29);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 30);
     EXPECT_NE(text.back(), '\n');
     EXPECT_EQ(text.find('%'), std::string::npos);
     EXPECT_NE(text.find("\n\n\n_____ Control _____\nN - New screen\nB - New colors\nMouseWheel - Zoom screen\n"
@@ -454,7 +458,8 @@ TEST_F(RenderFrameTest, HelpTextKeepsItsLinesAndHasOneForEachKeyAddedSince)
               std::string::npos);
     EXPECT_NE(text.find("\nS - Save picture\nC+CTRL - Copy code\nV+CTRL - Show copied code\n"
                         "Backspace/Left - Picture before\nRight - Picture after\n"
-                        "T - Tone mode\nB+CTRL/SHIFT - Brighter/darker in tone mode\n"),
+                        "T - Tone mode\nB+CTRL/SHIFT - Brighter/darker in tone mode\n"
+                        "L/MouseMiddleButton - Lineage of a part (Esc ends)\nX - "),
               std::string::npos);
     EXPECT_NE(text.find("\nX - Exits application\n\n\nThank you for\n\n"), std::string::npos);
 }
@@ -509,7 +514,9 @@ TEST_F(RenderFrameTest, PartCountShowsTheFullSizeWhileTheGenerationIsDrawn)
     RenderFrame();
     EXPECT_DOUBLE_EQ(infoUntil, frameTime + 87.5);
     const std::string text = "Number of parts: 81";
-    EXPECT_EQ(GlyphsOnScreen(), 3 * text.size());
+    const std::string cost = NextGenerationLine(GenerationCost::OfNextGeneration());
+    EXPECT_EQ(cost.substr(0, 27), "Next generation: 243 parts,");
+    EXPECT_EQ(GlyphsOnScreen(), 3 * (text.size() + cost.size()));
     EXPECT_EQ(fake.QuadsInto(0).back().quad.v[0].col, 0xFFFFFFFFu);
 }
 
@@ -549,7 +556,11 @@ TEST_F(RenderFrameTest, MaxItemsSuffixExactlyWhereGrowthStops)
         fake.keys = {KEY_TAB};
         fake.quads.clear();
         RenderFrame();
-        EXPECT_EQ(GlyphsOnScreen(), 3 * std::string(c.text).size()) << c.text;
+        // Below the limit the next generation's cost is told too; at it there is none.
+        const GenerationCost next = GenerationCost::OfNextGeneration();
+        const size_t costGlyphs = next.beyondLimit ? 0 : NextGenerationLine(next).size();
+        EXPECT_EQ(costGlyphs > 0, c.capacity == 8388608);
+        EXPECT_EQ(GlyphsOnScreen(), 3 * (std::string(c.text).size() + costGlyphs)) << c.text;
         SelectBuffer(NEXT)->capacity = 1;
     }
 }
@@ -563,10 +574,11 @@ TEST_F(RenderFrameTest, PartCountShowsTheCodeOnASecondLine)
     fake.quads.clear();
     RenderFrame();
     const std::string count = "Number of parts: 2";
-    EXPECT_EQ(GlyphsOnScreen(), 3 * (count.size() + shownCode.size() + std::string(codeCopyHint).size()));
+    const std::string cost = NextGenerationLine(GenerationCost::OfNextGeneration());
+    EXPECT_EQ(GlyphsOnScreen(), 3 * (count.size() + shownCode.size() + std::string(codeCopyHint).size() + cost.size()));
     ExpectEveryGlyphOnAPanel();
     const auto screen = fake.QuadsInto(0);
-    EXPECT_GT(screen.back().quad.v[0].y, screen[1].quad.v[0].y + 10) << "the code sits under the count";
+    EXPECT_GT(screen.back().quad.v[0].y, screen[1].quad.v[0].y + 10) << "the code and the cost sit under the count";
 }
 
 TEST_F(RenderFrameTest, ACodeTooWideForTheWindowBreaksAfterADashAndStaysInside)
@@ -856,4 +868,55 @@ TEST(TargetRasterTest, TheProcessorDrawsWhereTheRendererIsSoftwareOrWhereItIsFor
     for (const Case& c : cases)
         EXPECT_EQ(TargetRaster::Chosen(c.renderer, c.forced), c.chosen)
             << c.renderer << " / " << (c.forced ? c.forced : "");
+}
+
+TEST_F(RenderFrameTest, NextGenerationLineTellsPartsMemoryAndTimes)
+{
+    WorkRates rates;
+    rates.RecordGrowth(1000000, 1.0);
+    rates.RecordDrawing(20000, 1.0);
+    // 2^15 parents, 2 transforms, after 2^14 parents, which are freed: 48 Ki parts more.
+    const GenerationCost cost = GenerationCost::Predict(1 << 15, 2, 1 << 14, rates);
+    EXPECT_EQ(NextGenerationLine(cost), "Next generation: 65536 parts, 1.1 MiB, grow 0.1 s, draw 3.3 s");
+}
+
+TEST_F(RenderFrameTest, ALitSubtreeIsDrawnOverTheOtherPartsDimmed)
+{
+    // Two transforms, three generations deep: 8 parts; 2.1 lights parts 4 and 5.
+    FillNext(8);
+    document.transformCount = 2;
+    std::string error;
+    const PartRange lit = LineageAddress::Parse("2.1", 2, 3, error)->Subtree(2, 3);
+    ASSERT_EQ(lit, (PartRange{4, 6}));
+    renderCursor = 0;
+    engine->Gfx_BeginScene(renderTarget);
+    DrawLineageParts(nullptr, 1.0f, lit);
+    engine->Gfx_EndScene();
+    const auto parts = fake.PartsInto(renderTarget);
+    ASSERT_EQ(parts.size(), 8u);
+    const std::vector<float> order = {0, 1, 2, 3, 6, 7, 4, 5};
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i].part.x, order[i]) << "the lit parts last, over the rest";
+        const uint32_t color = fake.partRuns[parts[i].run].palette[static_cast<size_t>(parts[i].part.color)];
+        const auto own = static_cast<int>(parts[i].part.color);
+        const uint32_t palette = 0xFF000000u | static_cast<uint32_t>(std::min(own, 255) << 16) |
+                                 static_cast<uint32_t>(std::min(2 * own, 255) << 8) |
+                                 static_cast<uint32_t>(std::min(3 * own, 255));
+        EXPECT_EQ(color, i < 6 ? DimmedColor(palette) : palette) << "part " << order[i];
+    }
+    EXPECT_EQ(DimmedColor(0xFF102030u), 0x33102030u);
+    EXPECT_EQ(renderCursor, 8);
+}
+
+TEST_F(RenderFrameTest, WithoutTheExplorerThePartsAreDrawnInOrderInTheirOwnColours)
+{
+    FillNext(8);
+    ASSERT_FALSE(lineageExplorer.Showing());
+    RenderFrame();
+    const auto parts = fake.PartsInto(renderTarget);
+    ASSERT_EQ(parts.size(), 8u);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i].part.x, static_cast<float>(i));
+        EXPECT_EQ(fake.partRuns[parts[i].run].palette[static_cast<size_t>(parts[i].part.color)] >> 24, 0xFFu);
+    }
 }
