@@ -1,0 +1,120 @@
+// The cost predictor against what the window then takes: compositions grown on Tab in
+// the program's own frames (UpdateFrame and RenderFrame, with their budgets) on an
+// offscreen GL context, and before each generation the prediction of its parts, its
+// resident memory and the time to grow and to draw it, beside the parts made, the
+// growth of resident memory and the time the frame handler spent growing and the
+// render handler drawing. Run from the run folder (pix/ and the packs): build/run.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "state/App.h"
+#include "app/ProgramWorld.h"
+#include "app/ResourceLoading.h"
+#include "fractal/FrameHandler.h"
+#include "fractal/GenerationCost.h"
+#include "fractal/GenerationStep.h"
+#include "fractal/PartBuffers.h"
+#include "fractal/SPRITE.h"
+#include "fractal/ViewControl.h"
+#include "engine/sdl/SdlEngine.h"
+#include "registry/KIVO.h"
+#include "render/RenderFrame.h"
+#include "compose/PictureRenderer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int64_t ResidentBytes()
+{
+    std::ifstream in("/proc/self/status");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string status = text.str();
+    const size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? -1 : std::stoll(status.substr(at + 6)) * 1024;
+}
+
+// One frame as the engine runs it, with Tab held or not; the seconds of each handler.
+void Frame(bool tab, double& updateSeconds, double& renderSeconds)
+{
+    frameInput = FrameInput{};
+    frameInput.delta = 0.02f;
+    frameInput.held[KEY_TAB] = tab;
+    auto start = Clock::now();
+    UpdateFrame();
+    SetOrigin();
+    updateSeconds += Since(start);
+    start = Clock::now();
+    RenderFrame();
+    renderSeconds += Since(start);
+}
+
+} // namespace
+
+int main()
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    gfxSetFactory(CreateSdlEngine);
+    ProgramWorld world;
+    engine->System_SetState(STATE_TITLE, "bench_cost");
+    engine->System_SetState(STATE_WINDOWED, true);
+    engine->System_SetState(STATE_SCREENWIDTH, 960);
+    engine->System_SetState(STATE_SCREENHEIGHT, 960);
+    if (!engine->System_Initiate()) {
+        std::fprintf(stderr, "bench_cost: %s\n", engine->System_GetErrorMessage());
+        return 1;
+    }
+    engine->Resource_AttachPack("Graphics.paq");
+    if (LoadGraphics() || registry->GraphicsCount() == 0 || !world.CreateTarget()) {
+        std::fprintf(stderr, "bench_cost: run it from the run folder (pictures and fonts)\n");
+        return 1;
+    }
+    std::printf("%-8s %3s %9s | %9s %9s | %8s %8s %5s | %8s %8s %5s\n", "seeds", "gen", "parts", "MiB pred", "MiB meas",
+                "grow s", "meas", "x", "draw s", "meas", "x");
+    for (const StreamSeeds seeds : {StreamSeeds{4, 1, 1}, StreamSeeds{3, 7, 1}, StreamSeeds{9, 2, 5}}) {
+        ResetScene();
+        document.Generate(GEN_ALL, seeds);
+        double ignored = 0;
+        // Small generations grow by themselves; then Tab until about 2^22 parts.
+        for (int frame = 0; frame < 500 && (PartCapacity(NEXT) < document.autoLimit ||
+                                            document.generationsDone < document.generationsBegun ||
+                                            renderCursor < SelectBuffer(NEXT)->count);
+             ++frame)
+            Frame(false, ignored, ignored);
+        PictureRenderer::FitView(960, 960);
+        document.autoMode = 0;
+        while (static_cast<int64_t>(PartCapacity(NEXT)) * document.transformCount <= (1 << 22)) {
+            const GenerationCost cost = GenerationCost::OfNextGeneration();
+            const int64_t before = ResidentBytes();
+            double grow = 0, draw = 0;
+            frameTime = nextKeyTime + 1;
+            Frame(true, grow, draw);
+            if (PartCapacity(NEXT) != cost.parts) {
+                std::printf("generation not begun\n");
+                break;
+            }
+            while (document.generationsDone < document.generationsBegun || renderCursor < SelectBuffer(NEXT)->count)
+                Frame(false, grow, draw);
+            const int64_t grown = ResidentBytes() - before;
+            std::printf("%d,%d,%-4d %3d %9lld | %9.1f %9.1f | %8.3f %8.3f %5.2f | %8.3f %8.3f %5.2f\n", seeds.transform,
+                        seeds.mutation, seeds.palette, GenerationDepth(), static_cast<long long>(cost.parts),
+                        static_cast<double>(cost.residentBytes) / (1 << 20), static_cast<double>(grown) / (1 << 20),
+                        cost.growSeconds, grow, cost.growSeconds / grow, cost.drawSeconds, draw,
+                        cost.drawSeconds / draw);
+        }
+    }
+    engine->System_Shutdown();
+    return 0;
+}
