@@ -904,7 +904,7 @@ TEST_F(RenderFrameTest, ALitSubtreeIsDrawnOverTheOtherPartsDimmed)
                                  static_cast<uint32_t>(std::min(3 * own, 255));
         EXPECT_EQ(color, i < 6 ? DimmedColor(palette) : palette) << "part " << order[i];
     }
-    EXPECT_EQ(DimmedColor(0xFF102030u), 0x33102030u);
+    EXPECT_EQ(DimmedColor(0xFF326496u), 0xFF0A141Eu) << "a fifth of each channel, cut toward zero";
     EXPECT_EQ(renderCursor, 8);
 }
 
