@@ -9,7 +9,10 @@
 
 namespace {
 
-// The next lit part to draw, once renderCursor has passed every dimmed one.
+// The lit parts shown at once, before the rest is drawn again: as far as the first
+// frame of a drawing gets.
+int32_t firstLitCursor = 0;
+// The next lit part to draw over the rest, once renderCursor has passed every dimmed one.
 int32_t litCursor = 0;
 
 bool OverBudget(TIX* watch, double budgetMs)
@@ -38,15 +41,24 @@ uint32_t DimmedColor(uint32_t color)
 void DrawLineageParts(TIX* watch, float zoom, PartRange lit, TargetRaster* raster, double budgetMs)
 {
     PART_BUFFER* next = SelectBuffer(NEXT);
-    if (renderCursor <= 0)
-        litCursor = lit.first;
+    const bool fromTheStart = renderCursor <= 0;
+    if (fromTheStart)
+        firstLitCursor = litCursor = lit.first;
     litCursor = std::clamp(litCursor, lit.first, std::max(lit.first, lit.end));
     PALETTE_ENTRY dimmed[256];
     for (int i = 0; i < 256; ++i) {
         const PALETTE_ENTRY& entry = document.palette[i];
         dimmed[i] = {Dimmed(entry.r), Dimmed(entry.g), Dimmed(entry.b)};
     }
-    if (renderCursor < lit.first)
+    // A large generation takes many frames to draw: the lit parts show in the first,
+    // and are drawn again over the rest at the end. Only the first frame draws them,
+    // so that renderCursor leaves 0 (which clears the target) in that frame.
+    if (fromTheStart && watch) {
+        DrawPartRun(watch, zoom, document.palette, firstLitCursor, lit.end, raster, budgetMs);
+        firstLitCursor = lit.end;
+    }
+    // The dimmed parts: at least one run, whatever the budget says, once begun.
+    if (renderCursor < lit.first && (fromTheStart || !OverBudget(watch, budgetMs)))
         DrawPartRun(watch, zoom, dimmed, renderCursor, lit.first, raster, budgetMs);
     if (renderCursor >= lit.first && renderCursor < lit.end)
         renderCursor = std::min(lit.end, next->count);

@@ -18,10 +18,12 @@ constexpr float dimmedShare = 0.2f;
 uint32_t DimmedColor(uint32_t color);
 
 // Draws NEXT as DrawParts does, within the same budget, with the parts of `lit` over
-// the others: first every part outside `lit` in order with its colour dimmed, advancing
+// the others: every part outside `lit` in order with its colour dimmed, advancing
 // renderCursor from 0 to NEXT's count, then, once NEXT is complete, the parts of `lit`
-// in their own colours, advancing a cursor of its own (back to lit.first whenever
-// renderCursor starts again from 0). With a raster the parts are drawn on the processor
-// into it, and `budgetMs` is the frame's budget, as DrawParts takes them.
+// in their own colours, advancing a cursor of its own. With a watch, the first frame
+// of a drawing (renderCursor 0) shows the lit parts first as far as its budget goes,
+// so that they show at once however long the rest takes. With a raster the parts are
+// drawn on the processor into it, and `budgetMs` is the frame's budget, as DrawParts
+// takes them.
 void DrawLineageParts(TIX* watch, float zoom, PartRange lit, TargetRaster* raster = nullptr,
                       double budgetMs = drawBudgetMs);

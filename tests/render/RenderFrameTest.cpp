@@ -23,6 +23,7 @@
 #include "drawing/ColorRGBA.h"
 #include "render/Notice.h"
 #include "render/LineageDrawing.h"
+#include "support/TIX.h"
 #include "render/Overlays.h"
 #include "render/PartDrawing.h"
 #include "render/RenderFrame.h"
@@ -919,4 +920,25 @@ TEST_F(RenderFrameTest, WithoutTheExplorerThePartsAreDrawnInOrderInTheirOwnColou
         EXPECT_EQ(parts[i].part.x, static_cast<float>(i));
         EXPECT_EQ(fake.partRuns[parts[i].run].palette[static_cast<size_t>(parts[i].part.color)] >> 24, 0xFFu);
     }
+}
+
+TEST_F(RenderFrameTest, TheLitPartsShowInTheFirstFrameAndAgainOverTheRestAtTheEnd)
+{
+    FillNext(8);
+    document.transformCount = 2;
+    renderCursor = 0;
+    TIX watch;
+    watch.Reset();
+    watch.Run(true);
+    engine->Gfx_BeginScene(renderTarget);
+    DrawLineageParts(&watch, 1.0f, PartRange{4, 6});
+    engine->Gfx_EndScene();
+    const auto parts = fake.PartsInto(renderTarget);
+    std::vector<float> order;
+    for (const auto& drawn : parts)
+        order.push_back(drawn.part.x);
+    EXPECT_EQ(order, (std::vector<float>{4, 5, 0, 1, 2, 3, 6, 7, 4, 5}));
+    EXPECT_EQ(fake.partRuns[parts.front().run].palette[4], 0xFF04080Cu) << "the first lit parts in their own colour";
+    EXPECT_EQ(fake.partRuns[parts[2].run].palette[4], DimmedColor(0xFF04080Cu));
+    EXPECT_EQ(renderCursor, 8);
 }
