@@ -5,25 +5,32 @@
 // growth of resident memory and the time the frame handler spent growing and the
 // render handler drawing. Run from the run folder (pix/ and the packs): build/run.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "state/App.h"
+#include "app/LineageControl.h"
 #include "app/ProgramWorld.h"
 #include "app/ResourceLoading.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/GenerationCost.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
+#include "fractal/PartPicker.h"
 #include "fractal/SPRITE.h"
 #include "fractal/ViewControl.h"
 #include "engine/sdl/SdlEngine.h"
 #include "registry/KIVO.h"
 #include "render/RenderFrame.h"
+#include "drawing/gfxSprite.h"
+#include "support/TIX.h"
 #include "compose/PictureRenderer.h"
 
 namespace {
@@ -87,7 +94,7 @@ int main()
         ResetScene();
         document.Generate(GEN_ALL, seeds);
         double ignored = 0;
-        // Small generations grow by themselves; then Tab until about 2^22 parts.
+        // Small generations grow by themselves; then Tab until about 2^21 parts.
         for (int frame = 0; frame < 500 && (PartCapacity(NEXT) < document.autoLimit ||
                                             document.generationsDone < document.generationsBegun ||
                                             renderCursor < SelectBuffer(NEXT)->count);
@@ -95,7 +102,7 @@ int main()
             Frame(false, ignored, ignored);
         PictureRenderer::FitView(960, 960);
         document.autoMode = 0;
-        while (static_cast<int64_t>(PartCapacity(NEXT)) * document.transformCount <= (1 << 22)) {
+        while (static_cast<int64_t>(PartCapacity(NEXT)) * document.transformCount <= (1 << 21)) {
             const GenerationCost cost = GenerationCost::OfNextGeneration();
             const int64_t before = ResidentBytes();
             double grow = 0, draw = 0;
@@ -114,6 +121,38 @@ int main()
                         cost.growSeconds, grow, cost.growSeconds / grow, cost.drawSeconds, draw,
                         cost.drawSeconds / draw);
         }
+    }
+    // The search for the part under the pointer through 2^24 parts, at a pixel that no
+    // part covers (every part looked at), in the slices a frame's budget allows.
+    ResetScene();
+    document.Generate(GEN_ALL, {4, 1, 1});
+    document.autoLimit = maxItems + 1;
+    while (static_cast<int64_t>(PartCapacity(NEXT)) * document.transformCount <= maxItems)
+        GrowToGeneration(GenerationDepth() + 1);
+    PictureRenderer::FitView(960, 960);
+    std::vector<PartPicker::Picture> pictures;
+    for (int i = 0; i < registry->GraphicsCount(); ++i) {
+        const gfxSprite* sprite = registry->GetGraphics(i)->sprite;
+        pictures.push_back({sprite->width, sprite->height, sprite->hotX, sprite->hotY});
+    }
+    const PartPicker::View view{static_cast<float>(document.zoom), registry->originX, registry->originY,
+                                static_cast<float>(document.partScale)};
+    for (const auto& [x, y] : {std::pair{1.5f, 1.5f}, std::pair{480.5f, 480.5f}}) {
+        PartPicker picker;
+        picker.Begin(SelectBuffer(NEXT)->items, SelectBuffer(NEXT)->count, pictures, view, x, y);
+        int frames = 0;
+        double longest = 0;
+        const auto start = Clock::now();
+        for (bool done = false; !done; ++frames) {
+            TIX watch;
+            watch.Reset();
+            watch.Run(true);
+            const auto frame = Clock::now();
+            done = picker.Step(&watch, lineageSearchBudgetMs);
+            longest = std::max(longest, Since(frame));
+        }
+        std::printf("pick at (%.1f, %.1f) among %d parts: part %d, %.1f ms in %d frames, longest %.1f ms\n", x, y,
+                    SelectBuffer(NEXT)->count, picker.Found(), Since(start) * 1000, frames, longest * 1000);
     }
     engine->System_Shutdown();
     return 0;
