@@ -647,7 +647,7 @@ TEST_F(RenderFrameTest, BelowWindowScaleOneThePartCountsLinesStayApart)
         if (glyph && quad.quad.v[0].col == 0xFFFFFFFF)
             lines.insert(quad.quad.v[0].y);
     }
-    ASSERT_EQ(lines.size(), 3u) << "the count, the code and the hint";
+    ASSERT_EQ(lines.size(), 4u) << "the count, the code, the hint and the next generation's cost";
     for (auto line = std::next(lines.begin()); line != lines.end(); ++line)
         EXPECT_GE(*line - *std::prev(line), 20.0f);
 }
