@@ -471,6 +471,11 @@ TEST(RenderTool, JsonTellsWhatTheNextGenerationWouldTake)
 // with the figures, and nothing is drawn.
 TEST(RenderTool, GenerationsBeyondTheAddressSpaceLimitAreRefusedBeforeGrowing)
 {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
+#endif
+#endif
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
 #endif

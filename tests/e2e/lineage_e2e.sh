@@ -15,7 +15,7 @@ source "$scripts_dir/desktop.sh"
 source "$(dirname "$0")/checks.sh"
 
 picture_area="960x740+0+110"
-lineage_line="960x30+0+855"
+lineage_line="960x70+0+815"
 status_line="960x34+0+892"
 pid=
 # The program ends on SIGTERM only between frames; a question box on screen holds it.
@@ -27,6 +27,11 @@ cd "$run_dir"
 shot() { screenshot "$window" "$shots/$1.png"; }
 # Mean brightness of the picture area, 0..1.
 brightness() { convert "$shots/$1.png" -crop "$picture_area" +repage -colorspace Gray -format "%[fx:mean]" info:; }
+# Share of the picture between the part count's block and the lineage line that is
+# bright: parts in their own colours, not dimmed ones (a fifth of their colour at most).
+bright_share() {
+    convert "$shots/$1.png" -crop 960x620+0+180 +repage -colorspace Gray -threshold 50% -format "%[fx:mean]" info:
+}
 # Pixels that differ (fuzz 10 %) between two screenshots in a region.
 changed_in() {
     local a b
@@ -92,12 +97,12 @@ check "the picture is drawn lit" settle lit
 check "the middle button dims the picture" greater "$(awk -v a="$(brightness pasted)" 'BEGIN { print a * 0.6 }')" \
     "$(brightness lit)"
 check "the part's address shows" greater "$(changed_in pasted lit "$lineage_line")" 300
-for _ in 1 2 3 4 5 6; do
+for _ in $(seq 1 14); do
     xdotool key l
     sleep 0.6
 done
 check "the climbed subtree is drawn" settle climbed
-check "L on the same part lights a larger subtree" greater "$(brightness climbed)" "$(brightness lit)"
+check "L on the same part lights a larger subtree" greater "$(bright_share climbed)" "$(awk -v a="$(bright_share lit)" 'BEGIN { print a * 4 }')"
 xdotool key Escape
 check "the picture is drawn again" settle ended
 check "Escape ends it: the picture is as before" greater 0.05 \
