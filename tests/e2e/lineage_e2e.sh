@@ -14,12 +14,19 @@ mkdir -p "$shots"
 source "$scripts_dir/desktop.sh"
 source "$(dirname "$0")/checks.sh"
 
-picture_area="960x740+0+110"
+# Below the part count's block (the count, the code, its hint and the next generation's
+# cost: down to about 130 at scale 1), which shows again while a picture is drawn again,
+# and above the lineage line.
+picture_area="960x650+0+150"
 lineage_line="960x70+0+815"
 status_line="960x34+0+892"
 pid=
+clip=
 # The program ends on SIGTERM only between frames; a question box on screen holds it.
-trap 'kill -- -"$pid" 2>/dev/null; sleep 1; kill -9 -- -"$pid" 2>/dev/null; stop_display' EXIT
+# xclip serves the clipboard until the display ends, which is not this script's when
+# one was already running: ended here too.
+trap 'kill -- -"$pid" 2>/dev/null; sleep 1; kill -9 -- -"$pid" 2>/dev/null; [ -n "$clip" ] && kill "$clip" 2>/dev/null
+      stop_display' EXIT
 start_display || exit 1
 export SDL_AUDIODRIVER=dummy
 cd "$run_dir"
@@ -79,7 +86,9 @@ check "the window opens" test -n "$window"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 480)) $((Y + 480))
 sleep 2
-printf '%s' "$code" | xclip -selection clipboard
+printf '%s' "$code" | xclip -selection clipboard -quiet >/dev/null 2>&1 &
+clip=$!
+sleep 0.5
 ctrl_key v
 check "the pasted code is grown and drawn" settle pasted
 
