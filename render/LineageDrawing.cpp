@@ -38,7 +38,7 @@ uint32_t DimmedColor(uint32_t color)
     return dimmed;
 }
 
-void DrawLineageParts(TIX* watch, float zoom, PartRange lit, TargetRaster* raster, double budgetMs)
+int32_t DrawLineageParts(TIX* watch, float zoom, PartRange lit, TargetRaster* raster, double budgetMs)
 {
     PART_BUFFER* next = SelectBuffer(NEXT);
     const bool fromTheStart = renderCursor <= 0;
@@ -50,22 +50,32 @@ void DrawLineageParts(TIX* watch, float zoom, PartRange lit, TargetRaster* raste
         const PALETTE_ENTRY& entry = document.palette[i];
         dimmed[i] = {Dimmed(entry.r), Dimmed(entry.g), Dimmed(entry.b)};
     }
+    int32_t drawn = 0;
+    // One run of parts, while the budget lasts; the first run of a call is drawn whatever
+    // the budget says, as DrawParts draws at least one part, so every frame gets on.
+    auto draw = [&](const PALETTE_ENTRY* palette, int32_t& cursor, int32_t end, bool whateverTheBudget) {
+        end = std::min(end, next->count);
+        if (cursor >= end || (!whateverTheBudget && drawn > 0 && OverBudget(watch, budgetMs)))
+            return;
+        const int32_t before = cursor;
+        DrawPartRun(watch, zoom, palette, cursor, end, raster, budgetMs);
+        drawn += cursor - before;
+    };
     // A large generation takes many frames to draw: the lit parts show in the first,
     // and are drawn again over the rest at the end. Only the first frame draws them,
     // so that renderCursor leaves 0 (which clears the target) in that frame.
     if (fromTheStart && watch) {
-        DrawPartRun(watch, zoom, document.palette, firstLitCursor, lit.end, raster, budgetMs);
+        draw(document.palette, firstLitCursor, lit.end, true);
         firstLitCursor = lit.end;
     }
-    // The dimmed parts: at least one run, whatever the budget says, once begun.
-    if (renderCursor < lit.first && (fromTheStart || !OverBudget(watch, budgetMs)))
-        DrawPartRun(watch, zoom, dimmed, renderCursor, lit.first, raster, budgetMs);
+    // The dimmed parts before the lit ones: in the first frame whatever the budget says.
+    draw(dimmed, renderCursor, lit.first, fromTheStart);
     if (renderCursor >= lit.first && renderCursor < lit.end)
         renderCursor = std::min(lit.end, next->count);
-    if (renderCursor < next->count && !(renderCursor < lit.first) && !OverBudget(watch, budgetMs))
-        DrawPartRun(watch, zoom, dimmed, renderCursor, next->count, raster, budgetMs);
+    if (renderCursor >= lit.first)
+        draw(dimmed, renderCursor, next->count, false);
     // The lit parts go over the rest once all of NEXT is there.
-    if (renderCursor >= next->count && next->count == next->capacity && litCursor < lit.end &&
-        !OverBudget(watch, budgetMs))
-        DrawPartRun(watch, zoom, document.palette, litCursor, lit.end, raster, budgetMs);
+    if (renderCursor >= next->count && next->count == next->capacity)
+        draw(document.palette, litCursor, lit.end, false);
+    return drawn;
 }

@@ -24,6 +24,7 @@ uint32_t DimmedColor(uint32_t color);
 // of a drawing (renderCursor 0) shows the lit parts first as far as its budget goes,
 // so that they show at once however long the rest takes. With a raster the parts are
 // drawn on the processor into it, and `budgetMs` is the frame's budget, as DrawParts
-// takes them.
-void DrawLineageParts(TIX* watch, float zoom, PartRange lit, TargetRaster* raster = nullptr,
-                      double budgetMs = drawBudgetMs);
+// takes them. Every call with parts left to draw draws at least one. Returns the parts
+// drawn, lit and dimmed: the lit ones drawn over the rest leave renderCursor as it was.
+int32_t DrawLineageParts(TIX* watch, float zoom, PartRange lit, TargetRaster* raster = nullptr,
+                         double budgetMs = drawBudgetMs);

@@ -111,13 +111,15 @@ bool RenderFrame()
         // Timed apart from the budget's watch, which the drawing reads as it goes.
         const int32_t drawnBefore = std::max(renderCursor, 0);
         const auto start = std::chrono::steady_clock::now();
-        if (lineageExplorer.Showing())
-            DrawLineageParts(&watch, zoom, lineageExplorer.Lit(), raster, budgetMs);
-        else
+        int32_t drawn = 0;
+        if (lineageExplorer.Showing()) {
+            drawn = DrawLineageParts(&watch, zoom, lineageExplorer.Lit(), raster, budgetMs);
+        } else {
             DrawParts(&watch, zoom, raster, budgetMs);
-        workRates.RecordDrawing(renderCursor - drawnBefore,
-                                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (renderCursor != cursorBefore) {
+            drawn = renderCursor - drawnBefore;
+        }
+        workRates.RecordDrawing(drawn, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (renderCursor != cursorBefore || drawn > 0) {
             targetChanged = true;
             targetBlank = false;
         }
@@ -150,7 +152,9 @@ bool RenderFrame()
     }
     FrameOverlays(&shown);
     // A tone pass still to come (put off, or waiting its frame) keeps the frames going.
-    if (!targetChanged && ToneShown() && !InputUnderWay() && !shown.notice && lastShown && *lastShown == shown) {
+    // A search for the part under the pointer goes on in the frames to come.
+    if (!targetChanged && ToneShown() && !InputUnderWay() && !lineageExplorer.Searching() && !shown.notice &&
+        lastShown && *lastShown == shown) {
         // The part-count overlay ends when frameTime passes infoUntil.
         const double dueSeconds = infoUntil > frameTime ? (infoUntil - frameTime) * framePeriod : 0.0;
         if (engine->System_KeepScreen(static_cast<float>(dueSeconds)))

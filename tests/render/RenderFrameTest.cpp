@@ -942,3 +942,113 @@ TEST_F(RenderFrameTest, TheLitPartsShowInTheFirstFrameAndAgainOverTheRestAtTheEn
     EXPECT_EQ(fake.partRuns[parts[2].run].palette[4], DimmedColor(0xFF04080Cu));
     EXPECT_EQ(renderCursor, 8);
 }
+
+// The lit parts are drawn over the rest in a frame of their own when the dimmed ones took
+// the frame before: that frame draws parts, so it shows them rather than keep the screen.
+TEST_F(RenderFrameTest, TheLitPartsDrawnOverTheRestInAFrameOfTheirOwnAreShown)
+{
+    // Eight parts of two transforms, three generations; parts 3 to 7 cover the pixel
+    // (18, 8), part 7 on top.
+    FillNext(8);
+    lineageExplorer.Click(18.5f, 8.5f, {{16, 16, 0, 0}, {8, 8, 0, 0}}, PartPicker::View{});
+    lineageExplorer.Update(nullptr, 0);
+    ASSERT_TRUE(lineageExplorer.Showing());
+    ASSERT_EQ(lineageExplorer.Lit(), (PartRange{7, 8}));
+    fake.keepsScreen = true;
+    // Every reading of the clock passes 40 ms: each frame has its first run.
+    fake.clockStep = 40000;
+    RenderFrame();
+    EXPECT_EQ(renderCursor, 8);
+    const size_t drawn = PartsDrawn(), shown = fake.copies.size();
+    EXPECT_EQ(drawn, 8u) << "the lit part first, then the dimmed ones";
+    RenderFrame();
+    ASSERT_EQ(PartsDrawn(), drawn + 1);
+    const auto last = fake.PartsInto(renderTarget).back();
+    EXPECT_EQ(last.part.x, 7.0f);
+    EXPECT_EQ(fake.partRuns[last.run].palette[7], 0xFF070E15u) << "in its own colour";
+    EXPECT_TRUE(fake.keepRequests.empty());
+    EXPECT_GT(fake.copies.size(), shown) << "the frame shows the part drawn";
+    RenderFrame();
+    EXPECT_EQ(PartsDrawn(), drawn + 1);
+    EXPECT_EQ(fake.keepRequests.size(), 1u) << "then nothing changes";
+}
+
+// A frame of a drawing that ran out of time before it drew anything still draws a run,
+// as DrawParts draws a part: the drawing gets on in every frame and ends.
+TEST_F(RenderFrameTest, EveryFrameOfALitDrawingDrawsSomethingUntilItEnds)
+{
+    FillNext(3 * partsPerWatchReading);
+    fake.clockStep = 40000;
+    TIX watch;
+    int frames = 0;
+    for (; frames < 20 && (renderCursor < 3 * partsPerWatchReading || frames == 0); ++frames) {
+        watch.Reset();
+        watch.Run(true);
+        engine->Gfx_BeginScene(renderTarget);
+        EXPECT_GT(DrawLineageParts(&watch, 1.0f, PartRange{4, 6}), 0) << "frame " << frames;
+        engine->Gfx_EndScene();
+    }
+    EXPECT_EQ(renderCursor, 3 * partsPerWatchReading);
+    EXPECT_LT(frames, 20);
+}
+
+// The search for the part under the pointer runs a slice a frame: while it is under way
+// the frames go on, though nothing else changes.
+TEST_F(RenderFrameTest, FramesGoOnWhileTheSearchForAPartIsUnderWay)
+{
+    fake.keepsScreen = true;
+    FillNext(8);
+    RenderFrame();
+    RenderFrame();
+    ASSERT_EQ(fake.keepRequests.size(), 1u) << "the picture drawn, nothing changes";
+    lineageExplorer.Click(18.5f, 8.5f, {{16, 16, 0, 0}}, PartPicker::View{});
+    ASSERT_TRUE(lineageExplorer.Searching());
+    for (int frame = 0; frame < 3; ++frame)
+        RenderFrame();
+    EXPECT_EQ(fake.keepRequests.size(), 1u);
+    lineageExplorer.End();
+    RenderFrame();
+    RenderFrame();
+    EXPECT_EQ(fake.keepRequests.size(), 2u) << "the search ended, the screen is kept again";
+}
+
+// The lit subtree over the rest dimmed is drawn where the parts are drawn: on a software
+// GL into the raster, in tone mode into the float target.
+TEST_F(RenderFrameTest, ALitSubtreeIsDrawnOnTheProcessorAndInToneModeToo)
+{
+    fake.renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    ChoosePartDrawing(nullptr);
+    ASSERT_NE(targetRaster, nullptr);
+    // Parts 0 to 3 of two generations of two transforms, 16 x 16 each at x = 100 + i,
+    // y = 200: pixel (101, 200) shows part 1, pixel (118, 200) part 3 alone.
+    registry->originX = 100;
+    registry->originY = 200;
+    FillNext(4);
+    for (int i = 0; i < 4; ++i)
+        document.palette[i] = {200, 100, 50};
+    const PartPicker::View view{1.0f, 100.0f, 200.0f, 1.0f};
+    lineageExplorer.Click(118.5f, 200.5f, {{16, 16, 0, 0}, {8, 8, 0, 0}}, view);
+    lineageExplorer.Update(nullptr, 0);
+    ASSERT_TRUE(lineageExplorer.Showing());
+    ASSERT_EQ(lineageExplorer.Lit(), (PartRange{3, 4}));
+    for (int frame = 0; frame < 3; ++frame)
+        RenderFrame();
+    EXPECT_EQ(PartsDrawn(), 0u) << "none through GL";
+    const auto pixel = [&](int x, int y) { return targetRaster->Pixels().data() + (y * 960 + x) * 4; };
+    EXPECT_EQ(pixel(101, 200)[0], 40) << "a fifth of part 1's red";
+    EXPECT_EQ(pixel(101, 200)[1], 20);
+    EXPECT_EQ(pixel(118, 200)[0], 200) << "part 3 in its own colour";
+    EXPECT_EQ(pixel(118, 200)[1], 100);
+
+    toneMode.on = true;
+    renderCursor = 0;
+    RenderFrame();
+    ASSERT_NE(toneTarget, 0u);
+    const auto parts = fake.PartsInto(toneTarget);
+    ASSERT_FALSE(parts.empty());
+    for (const auto& drawn : parts) {
+        const uint32_t color = fake.partRuns[drawn.run].palette[static_cast<size_t>(drawn.part.color)];
+        EXPECT_EQ(color, drawn.part.x == 3.0f ? 0xFFC86432u : DimmedColor(0xFFC86432u)) << "part " << drawn.part.x;
+    }
+    EXPECT_EQ(parts.back().part.x, 3.0f) << "the lit part over the rest";
+}
