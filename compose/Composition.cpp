@@ -191,8 +191,10 @@ void Composition::Compose(const ComposeOptions& options, const std::function<voi
             stepTimer = frameTimer;
             grown += children;
         }
-        workRates.RecordGrowth(SelectBuffer(NEXT)->count - madeBefore,
-                               std::chrono::duration<double>(std::chrono::steady_clock::now() - growStart).count());
+        const int32_t made = SelectBuffer(NEXT)->count - madeBefore;
+        workRates.RecordGrowth(made,
+                               std::chrono::duration<double>(std::chrono::steady_clock::now() - growStart).count(),
+                               made / std::max(1, document.transformCount), SelectBuffer(NEXT)->items);
         generations.push_back(Figures());
     }
 }

@@ -105,7 +105,8 @@ bool UpdateFrame()
     GrowStep();
     if (SelectBuffer(NEXT) == growing && growing->count > madeBefore)
         workRates.RecordGrowth(growing->count - madeBefore,
-                               std::chrono::duration<double>(std::chrono::steady_clock::now() - growStart).count());
+                               std::chrono::duration<double>(std::chrono::steady_clock::now() - growStart).count(),
+                               (growing->count - madeBefore) / std::max(1, document.transformCount), growing->items);
     AutoFit();
     stepTimer = nullptr;
 

@@ -5,7 +5,8 @@
 class WorkRates;
 
 // What the next generation will take, told before it is begun: its parts, the memory
-// its array takes, and the time to grow and to draw it at the rates measured so far.
+// its array takes, and the time to grow and to draw it as the work measured so far says
+// (WorkRates: growth by parents and children, drawing by the work of its parts, PartFill).
 //
 // Memory: the array of parts * sizeof(PART) bytes is taken as address space at once,
 // and becomes resident as the children are written. Growth gives the parents' pages
@@ -29,10 +30,11 @@ struct GenerationCost {
 
     // A generation grown from `parents` parts by `transformCount` transforms, replacing
     // a buffer of `replacedParts` parts (the generation before the parents, whose own
-    // parents' pages growth gave back as well), at the given rates.
+    // parents' pages growth gave back as well), its parts `work` to draw (PartFill),
+    // at the given rates' models.
     static GenerationCost Predict(int64_t parents, int32_t transformCount, int64_t replacedParts,
-                                  const WorkRates& rates);
+                                  const WorkRates& rates, double work = 0);
     // The generation that would be begun next from the part buffers and the document as
-    // they stand, at the rates of this process.
+    // they stand, in the view of the moment, at the rates of this process.
     static GenerationCost OfNextGeneration();
 };

@@ -9,6 +9,7 @@
 #include "fractal/FrameHandler.h"
 #include "fractal/LineageExplorer.h"
 #include "fractal/PartBuffers.h"
+#include "fractal/PartFill.h"
 #include "fractal/SPRITE.h"
 #include "fractal/ToneMode.h"
 #include "fractal/ViewControl.h"
@@ -25,6 +26,9 @@
 float dragAnchorX = 0.0f;
 float dragAnchorY = 0.0f;
 TargetRaster* targetRaster = nullptr;
+
+// The cost predictor counts a generation's frames by the drawing each does.
+static_assert(WorkRates::frameWorkSeconds * 1000 == drawBudgetMs, "a frame's drawing, as the predictor counts it");
 
 namespace {
 
@@ -66,6 +70,9 @@ void ResetRenderFrame()
 
 bool RenderFrame()
 {
+    // A frame that draws parts is timed whole too: the rest of it (the upload, the screen,
+    // the overlays) comes with every frame a generation's drawing takes.
+    const auto frameStart = std::chrono::steady_clock::now();
     TIX watch;
     // Whole target units, as the frame handler hands them to the view.
     float mouseX = 0, mouseY = 0;
@@ -88,6 +95,9 @@ bool RenderFrame()
         renderCursor = 0;
     rasterFollows = raster != nullptr;
     const int32_t cursorBefore = renderCursor;
+    int32_t drawn = 0;
+    // Of the parts alone, timed apart from the budget's watch, which the drawing reads.
+    double drawSeconds = 0;
     const bool clearing = renderCursor <= 0;
     bool targetChanged = false;
     engine->Gfx_BeginScene(tone ? tone : renderTarget);
@@ -108,17 +118,15 @@ bool RenderFrame()
     const bool showTone = tone && ToneDue(clearing);
     const double budgetMs = showTone ? std::max(drawBudgetMs * 0.2, drawBudgetMs - tonePass.costMs) : drawBudgetMs;
     if (!frameInput.Held(KEY_RBUTTON)) {
-        // Timed apart from the budget's watch, which the drawing reads as it goes.
         const int32_t drawnBefore = std::max(renderCursor, 0);
-        const auto start = std::chrono::steady_clock::now();
-        int32_t drawn = 0;
+        const auto drawStart = std::chrono::steady_clock::now();
         if (lineageExplorer.Showing()) {
             drawn = DrawLineageParts(&watch, zoom, lineageExplorer.Lit(), raster, budgetMs);
         } else {
             DrawParts(&watch, zoom, raster, budgetMs);
             drawn = renderCursor - drawnBefore;
         }
-        workRates.RecordDrawing(drawn, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        drawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - drawStart).count();
         if (renderCursor != cursorBefore || drawn > 0) {
             targetChanged = true;
             targetBlank = false;
@@ -178,5 +186,12 @@ bool RenderFrame()
         engine->Gfx_SetTransform(0, 0, 0, 0, 0, 1.0f, 1.0f);
     DrawOverlays(shown);
     engine->Gfx_EndScene();
+    if (drawn > 0) {
+        const PART_BUFFER* next = SelectBuffer(NEXT);
+        const double work = PartFill::OfParts(next->items, next->count, PartFill::Current()) * drawn / next->count;
+        workRates.RecordDrawing(drawn, drawSeconds, work,
+                                raster ? WorkRates::Drawer::onProcessor : WorkRates::Drawer::throughEngine, next->items,
+                                std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count());
+    }
     return false;
 }

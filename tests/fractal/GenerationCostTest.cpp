@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,6 +11,8 @@
 #include "fractal/GenerationCost.h"
 #include "fractal/MemoryGuard.h"
 #include "fractal/MemoryLimits.h"
+#include "fractal/PartFill.h"
+#include "fractal/WorkModel.h"
 #include "fractal/WorkRates.h"
 
 namespace {
@@ -203,4 +207,152 @@ TEST_F(GenerationCostTest, ACodeGrownPastTheMemoryStopsWhereTheGuardRefuses)
     // 2^16 parts take 1.5 MiB, the next 3 MiB: refused.
     EXPECT_EQ(GrowToGeneration(30), 16);
     EXPECT_NE(memoryRefusal.find("Generation 17 (131072 parts) not begun"), std::string::npos) << memoryRefusal;
+}
+
+TEST(WorkModelRecords, TheCostIsTheMedianOfTheLastRecordsEachTheWorkOfOneItem)
+{
+    WorkModel model(1e-6, 0.5);
+    EXPECT_FALSE(model.Measured());
+    EXPECT_DOUBLE_EQ(model.Seconds(100, 100), 150e-6) << "the default, with x2 at half the cost";
+    int items[WorkModel::kept + 2] = {};
+    // Two pieces of one item: one record of 200 units in 2 s.
+    model.Record(&items[0], 100, 0, 1.0);
+    model.Record(&items[0], 60, 80, 1.0);
+    EXPECT_DOUBLE_EQ(model.Cost(), 0.01);
+    model.Record(&items[1], 100, 0, 2.0);
+    // A record ten times as slow as the others, as a busy machine gives one: the median
+    // of 0.01, 0.02 and 0.5 is 0.02.
+    model.Record(&items[2], 100, 0, 50.0);
+    EXPECT_DOUBLE_EQ(model.Cost(), 0.02);
+    model.Record(&items[3], 0, 0, 1.0);
+    model.Record(&items[3], 10, 0, 0);
+    EXPECT_DOUBLE_EQ(model.Cost(), 0.02) << "nothing done, or no time, is no record";
+    // Only the last `kept` records count: six more of 0.03 outweigh all three before.
+    for (int i = 2; i < WorkModel::kept + 2; ++i)
+        model.Record(&items[i == 2 ? 7 : i], 100, 0, 3.0);
+    EXPECT_DOUBLE_EQ(model.Cost(), 0.03);
+}
+
+TEST(WorkRatesSums, TheDrawingTakesItsFramesAndTheRestOfEachFrame)
+{
+    WorkRates rates;
+    int buffer = 0;
+    // 1000 units of drawing in 60 ms, in frames of 70 ms: 60 us a unit, 10 ms besides.
+    rates.RecordDrawing(500, 0.03, 500, WorkRates::Drawer::onProcessor, &buffer, 0.04);
+    rates.RecordDrawing(500, 0.03, 500, WorkRates::Drawer::onProcessor, &buffer, 0.04);
+    // 2000 units: 120 ms of drawing, four frames of 30 ms, each with its 10 ms.
+    EXPECT_NEAR(rates.DrawSeconds(2000, 2000), 0.16, 1e-9);
+    EXPECT_NEAR(rates.DrawSeconds(10, 10), 0.0006 + 0.01, 1e-9) << "at least one frame";
+    EXPECT_NEAR(rates.DrawSeconds(100, 0), 0.006 + 0.01, 1e-9) << "no work given: one unit a part";
+    // Through the engine nothing is measured yet: the default of the other drawer.
+    rates.RecordDrawing(1, 1e-6, 0, WorkRates::Drawer::throughEngine, &buffer);
+    EXPECT_NEAR(rates.DrawSeconds(1000, 1000), 1000 * 1e-6, 1e-12) << "one measurement of 1 us a unit, no rest";
+}
+
+TEST(PartFillWork, APartUnderAPixelIsOneAndAQuadItsSetupAndItsPixels)
+{
+    PartFill::View view;
+    // Pictures of 16 x 16 and 4 x 4 texels, drawn at 2 pixels a texel at scale 1.
+    view.pictureTexels = {256, 16};
+    view.pixelsPerUnit = 2;
+    view.mostPixels = 960 * 960;
+    struct Case {
+        float scale;
+        int32_t picture;
+        double work;
+    };
+    const Case cases[] = {
+        // Sides of 0.5 and 0.96 pixels.
+        {1.0f / 64, 0, 1},
+        {0.12f, 1, 1},
+        // A side of 3 pixels: 16 pixels touched.
+        {3.0f / 32, 0, PartFill::quadSetup + 16 / PartFill::pixelsPerPart},
+        // Mirrored parts are as large.
+        {-3.0f / 32, 0, PartFill::quadSetup + 16 / PartFill::pixelsPerPart},
+        // Larger than the target: its pixels at most.
+        {100.0f, 0, PartFill::quadSetup + 960 * 960 / PartFill::pixelsPerPart},
+        // A picture the registry does not have draws nothing.
+        {1.0f, 5, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(PartFill::OfPart(c.scale,
+                                     view.pictureTexels.size() > static_cast<size_t>(c.picture)
+                                         ? view.pictureTexels[static_cast<size_t>(c.picture)]
+                                         : 0.0f,
+                                     view),
+                    c.work, 1e-3)
+            << c.scale << " picture " << c.picture;
+}
+
+// The work of the next generation, told from the parts of this one, is the work of the
+// parts it then grows: within a hundredth while every part is looked at (the growth's
+// lanes round a scale at the edge of a pixel now and then the other way), within a few
+// percent once they are sampled.
+TEST_F(GenerationCostTest, TheChildrensWorkToldBeforehandIsTheWorkOfThePartsGrown)
+{
+    AddPictures(1);
+    for (int count = 2; count <= 5; ++count) {
+        PlaceComposition(Rules(count));
+        const PartFill::View view = PartFill::Current();
+        for (int generation = 2; PartCapacity(NEXT) * count <= (1 << 17); ++generation) {
+            const double told = PartFill::OfChildren(SelectBuffer(NEXT)->items, SelectBuffer(NEXT)->count,
+                                                     document.transforms, count, view);
+            const bool sampled = SelectBuffer(NEXT)->count > PartFill::sampled;
+            ASSERT_EQ(GrowToGeneration(generation), generation);
+            const double grown = PartFill::OfParts(SelectBuffer(NEXT)->items, SelectBuffer(NEXT)->count, view);
+            EXPECT_NEAR(told, grown, (sampled ? 0.05 : 0.01) * grown)
+                << count << " transforms, generation " << generation;
+        }
+    }
+}
+
+// The predictor against a machine whose costs are not the model's: a part under a pixel
+// takes 60 ns, a quad 300 ns and 4 ns a pixel it touches, each frame 8 ms besides its
+// 30 ms of drawing; a child 10 ns to grow and a parent 15 ns. Each generation is
+// "measured" on it as the window records it, frame by frame, and the next predicted
+// before it is grown: from the third generation of a composition on, every prediction
+// lies within a factor of two of what the machine then takes. The rates carry over from
+// one composition to the next, as in the window.
+TEST_F(GenerationCostTest, PredictedTimesAreWithinAFactorOfTwoOfAMachineUnlikeTheModelAfterTwoGenerations)
+{
+    AddPictures(1);
+    WorkRates rates;
+    auto drawingSeconds = [](const PART_BUFFER* parts, const PartFill::View& view) {
+        double seconds = 0;
+        for (int32_t i = 0; i < parts->count; ++i) {
+            const double side =
+                std::fabs(parts->items[i].scale) * view.pixelsPerUnit * std::sqrt(view.pictureTexels[0]);
+            seconds += side < 1 ? 60e-9 : 300e-9 + 4e-9 * (side + 1) * (side + 1);
+        }
+        return seconds;
+    };
+    constexpr double frameRest = 0.008;
+    for (int count = 2; count <= 5; ++count) {
+        PlaceComposition(Rules(count));
+        const PartFill::View view = PartFill::Current();
+        for (int generation = 2; PartCapacity(NEXT) * count <= (1 << 18); ++generation) {
+            const PART_BUFFER* shown = SelectBuffer(NEXT);
+            const GenerationCost cost = GenerationCost::Predict(
+                shown->count, count, PartCapacity(CURRENT), rates,
+                PartFill::OfChildren(shown->items, shown->count, document.transforms, count, view));
+            ASSERT_EQ(GrowToGeneration(generation), generation);
+            const PART_BUFFER* grown = SelectBuffer(NEXT);
+            const int64_t parents = grown->count / count;
+            const double growSeconds = 10e-9 * grown->count + 15e-9 * static_cast<double>(parents);
+            const double drawing = drawingSeconds(grown, view);
+            const double frames = std::max(1.0, std::ceil(drawing / WorkRates::frameWorkSeconds));
+            if (generation > 3) {
+                const double drawSeconds = drawing + frames * frameRest;
+                EXPECT_GE(cost.growSeconds, 0.5 * growSeconds) << count << " transforms, generation " << generation;
+                EXPECT_LE(cost.growSeconds, 2 * growSeconds) << count << " transforms, generation " << generation;
+                EXPECT_GE(cost.drawSeconds, 0.5 * drawSeconds) << count << " transforms, generation " << generation;
+                EXPECT_LE(cost.drawSeconds, 2 * drawSeconds) << count << " transforms, generation " << generation;
+            }
+            rates.RecordGrowth(grown->count, growSeconds, parents, grown->items);
+            const double work = PartFill::OfParts(grown->items, grown->count, view);
+            for (int frame = 0; frame < static_cast<int>(frames); ++frame)
+                rates.RecordDrawing(static_cast<int64_t>(grown->count / frames), drawing / frames, work / frames,
+                                    WorkRates::Drawer::onProcessor, grown->items, drawing / frames + frameRest);
+        }
+    }
 }
