@@ -4,6 +4,7 @@
 // resident memory and the time to grow and to draw it, beside the parts made, the
 // growth of resident memory and the time the frame handler spent growing and the
 // render handler drawing. Run from the run folder (pix/ and the packs): build/run.
+// The parts are drawn as the window draws them (VORNALY_RENDERER=cpu or gl forces either).
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,8 @@
 #include "fractal/GenerationCost.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/PartBuffers.h"
+#include "fractal/PartFill.h"
+#include "fractal/WorkRates.h"
 #include "fractal/PartPicker.h"
 #include "fractal/SPRITE.h"
 #include "fractal/ViewControl.h"
@@ -52,16 +55,21 @@ int64_t ResidentBytes()
     return at == std::string::npos ? -1 : std::stoll(status.substr(at + 6)) * 1024;
 }
 
-// One frame as the engine runs it, with Tab held or not; the seconds of each handler.
+// One frame as the engine runs it, with Tab held or not; the seconds of each handler,
+// the frame handler's only while a generation grows (begun in the frame or before).
+int framesDrawing = 0;
 void Frame(bool tab, double& updateSeconds, double& renderSeconds)
 {
+    ++framesDrawing;
     frameInput = FrameInput{};
     frameInput.delta = 0.02f;
     frameInput.held[KEY_TAB] = tab;
+    const bool growing = tab || document.generationsDone < document.generationsBegun;
     auto start = Clock::now();
     UpdateFrame();
     SetOrigin();
-    updateSeconds += Since(start);
+    if (growing)
+        updateSeconds += Since(start);
     start = Clock::now();
     RenderFrame();
     renderSeconds += Since(start);
@@ -88,9 +96,17 @@ int main()
         std::fprintf(stderr, "bench_cost: run it from the run folder (pictures and fonts)\n");
         return 1;
     }
+    // As the window draws: on the processor on a software GL, unless VORNALY_RENDERER says.
+    ChoosePartDrawing(std::getenv("VORNALY_RENDERER"));
+    std::printf("parts drawn %s (%s)\n", targetRaster ? "on the processor" : "through GL",
+                engine->Gfx_GetRenderer().c_str());
     std::printf("%-8s %3s %9s | %9s %9s | %8s %8s %5s | %8s %8s %5s\n", "seeds", "gen", "parts", "MiB pred", "MiB meas",
                 "grow s", "meas", "x", "draw s", "meas", "x");
-    for (const StreamSeeds seeds : {StreamSeeds{4, 1, 1}, StreamSeeds{3, 7, 1}, StreamSeeds{9, 2, 5}}) {
+    // Ratios of the predicted time to the measured, from the third generation predicted
+    // in a composition on.
+    std::vector<double> growRatios, drawRatios;
+    for (const StreamSeeds seeds : {StreamSeeds{4, 1, 1}, StreamSeeds{3, 7, 1}, StreamSeeds{9, 2, 5},
+                                    StreamSeeds{5, 3, 2}, StreamSeeds{16, 1, 1}, StreamSeeds{7, 7, 7}}) {
         ResetScene();
         document.Generate(GEN_ALL, seeds);
         double ignored = 0;
@@ -102,9 +118,11 @@ int main()
             Frame(false, ignored, ignored);
         PictureRenderer::FitView(960, 960);
         document.autoMode = 0;
+        int predicted = 0;
         while (static_cast<int64_t>(PartCapacity(NEXT)) * document.transformCount <= (1 << 21)) {
             const GenerationCost cost = GenerationCost::OfNextGeneration();
             const int64_t before = ResidentBytes();
+            framesDrawing = 0;
             double grow = 0, draw = 0;
             frameTime = nextKeyTime + 1;
             Frame(true, grow, draw);
@@ -115,12 +133,33 @@ int main()
             while (document.generationsDone < document.generationsBegun || renderCursor < SelectBuffer(NEXT)->count)
                 Frame(false, grow, draw);
             const int64_t grown = ResidentBytes() - before;
+            if (std::getenv("VORNALY_BENCH_COSTS")) {
+
+                const double pixels =
+                    PartFill::OfParts(SelectBuffer(NEXT)->items, SelectBuffer(NEXT)->count, PartFill::Current());
+                std::printf("  %d frames; work %.3g a part; drawing %.3g ns a unit, %.1f ms more a frame; growth %.3g "
+                            "ns/child\n",
+                            framesDrawing, pixels / SelectBuffer(NEXT)->count, workRates.DrawingModel().Cost() * 1e9,
+                            workRates.FrameRest() * 1e3, workRates.GrowthModel().Cost() * 1e9);
+            }
+            if (++predicted > 2) {
+                growRatios.push_back(cost.growSeconds / grow);
+                drawRatios.push_back(cost.drawSeconds / draw);
+            }
             std::printf("%d,%d,%-4d %3d %9lld | %9.1f %9.1f | %8.3f %8.3f %5.2f | %8.3f %8.3f %5.2f\n", seeds.transform,
                         seeds.mutation, seeds.palette, GenerationDepth(), static_cast<long long>(cost.parts),
                         static_cast<double>(cost.residentBytes) / (1 << 20), static_cast<double>(grown) / (1 << 20),
                         cost.growSeconds, grow, cost.growSeconds / grow, cost.drawSeconds, draw,
                         cost.drawSeconds / draw);
         }
+    }
+    for (const auto& [what, ratios] : {std::pair{"grow", growRatios}, std::pair{"draw", drawRatios}}) {
+        if (ratios.empty())
+            continue;
+        const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+        const auto within = std::count_if(ratios.begin(), ratios.end(), [](double r) { return r >= 0.5 && r <= 2.0; });
+        std::printf("%s after the first two generations: predicted / measured %.2f to %.2f, %td of %zu within 2x\n",
+                    what, *low, *high, within, ratios.size());
     }
     // The search for the part under the pointer through 2^24 parts, at a pixel that no
     // part covers (every part looked at), in the slices a frame's budget allows.
