@@ -121,6 +121,10 @@ int main()
         int predicted = 0;
         while (static_cast<int64_t>(PartCapacity(NEXT)) * document.transformCount <= (1 << 21)) {
             const GenerationCost cost = GenerationCost::OfNextGeneration();
+            const double workTold =
+                PartFill::OfChildren(SelectBuffer(NEXT)->items, SelectBuffer(NEXT)->count, document.transforms,
+                                     document.transformCount, PartFill::Current());
+            const double costBefore = workRates.DrawingModel().Cost();
             const int64_t before = ResidentBytes();
             framesDrawing = 0;
             double grow = 0, draw = 0;
@@ -137,9 +141,11 @@ int main()
 
                 const double pixels =
                     PartFill::OfParts(SelectBuffer(NEXT)->items, SelectBuffer(NEXT)->count, PartFill::Current());
-                std::printf("  %d frames; work %.3g a part; drawing %.3g ns a unit, %.1f ms more a frame; growth %.3g "
+                std::printf("  told %.3g a part at %.3g ns; %d frames; work %.3g a part; drawing %.3g ns a unit, %.1f "
+                            "ms more a frame; growth %.3g "
                             "ns/child\n",
-                            framesDrawing, pixels / SelectBuffer(NEXT)->count, workRates.DrawingModel().Cost() * 1e9,
+                            workTold / SelectBuffer(NEXT)->count, costBefore * 1e9, framesDrawing,
+                            pixels / SelectBuffer(NEXT)->count, workRates.DrawingModel().Cost() * 1e9,
                             workRates.FrameRest() * 1e3, workRates.GrowthModel().Cost() * 1e9);
             }
             if (++predicted > 2) {
