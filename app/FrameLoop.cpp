@@ -1,12 +1,15 @@
 #include "app/FrameLoop.h"
 
 #include "state/App.h"
+#include "app/LineageControl.h"
 #include "app/UserPictures.h"
 #include "app/WindowCommands.h"
 #include "fractal/FrameHandler.h"
+#include "fractal/MemoryGuard.h"
 #include "fractal/SPRITE.h"
 #include "fractal/SoundCue.h"
 #include "fractal/ViewControl.h"
+#include "render/Notice.h"
 
 bool RunFrame()
 {
@@ -15,9 +18,18 @@ bool RunFrame()
     TakeDroppedPictures(frameInput.dropped);
     bool quit = UpdateFrame();
     RunWindowCommands();
+    // A generation the memory guard refused, on Tab or for a code shown: the picture
+    // stays, and the notice says why.
+    if (!memoryRefusal.empty()) {
+        ShowNotice(memoryRefusal);
+        memoryRefusal.clear();
+    }
     // Auto-fit and a code shown move the view after ControlView placed the origin: the
     // frame's parts are drawn with the view the frame ends with.
     SetOrigin();
+    // The pointer is read against that view.
+    if (!quit)
+        RunLineageControl();
     PlaySoundCues();
     return quit;
 }

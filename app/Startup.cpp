@@ -29,10 +29,10 @@ Options:
 Keys and mouse in the window:
   N                   new composition
   B                   new colours
-  Tab                 next generation (once generations have 20000 parts or more)
+  Tab                 next generation (once generations have 20000 parts or more and it fits in memory)
   A                   auto mode on: the view fits itself to the picture
   Space               redraw
-  I                   show the number of parts and the code of the picture
+  I                   show the number of parts, the code and what the next generation will take
   Ctrl+C              copy the code of the picture to the clipboard
   Ctrl+V              show the picture whose code is on the clipboard
   S                   save the picture as PNG into $XDG_PICTURES_DIR/Vornaly (else ~/Pictures/Vornaly)
@@ -43,6 +43,7 @@ Keys and mouse in the window:
   V                   variations: the picture amid eight variations; click one to take it
   Ctrl+wheel          over the variations: bolder or smaller variations
   Escape              leave the variations (as V does)
+  L or middle button  the lineage of the part under the pointer; again climbs; Escape ends it
   X                   exit
   left button held    title and key help
   wheel               zoom

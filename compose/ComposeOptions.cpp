@@ -45,7 +45,7 @@ const char* ComposeOptions::Usage()
     return "usage: vornaly-render [--seeds T,M,P] [--seed N] [--picture-count N] [--generations G]\n"
            "                      [--code CODE] [--json FILE|-] [--parts] [--out FILE.png] [--size WxH]\n"
            "                      [--animate FILE.webp] [--frames DIR] [--renderer cpu|gl]\n"
-           "                      [--tone] [--pictures DIR]\n"
+           "                      [--tone] [--highlight ADDRESS] [--pictures DIR]\n"
            "       vornaly-render --variations N --out DIR [--strength S] [--code CODE | --seeds T,M,P]\n"
            "                      [--size WxH] [--pictures DIR]\n"
            "       vornaly-render --count N --out DIR [--shard I/K] [--seed N] [--generations G]\n"
@@ -67,6 +67,8 @@ const char* ComposeOptions::Usage()
            "  --shard I/K           with --count: make only the I-th of K parts of the batch (I 1..K)\n"
            "  --renderer cpu|gl     draw on the processor (default) or through the window's GL renderer\n"
            "  --tone                tone mode: light adds up without bound, shown through a tone curve\n"
+           "  --highlight ADDRESS   draw the descendants of the part at ADDRESS (such as 3.1.2) lit, the\n"
+           "                        rest dimmed\n"
            "  --pictures DIR        take the PNG files of DIR too, after your own pictures (repeatable)\n"
            "  --variations N        draw the first N variations, 1..1000, into --out DIR, each with its code\n"
            "  --strength S          how far the variations move, 1 (a little) .. 4 (boldly), default 2\n"
@@ -103,7 +105,7 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
                           option == "--generations" || option == "--json" || option == "--out" || option == "--size" ||
                           option == "--code" || option == "--animate" || option == "--frames" || option == "--count" ||
                           option == "--shard" || option == "--renderer" || option == "--pictures" ||
-                          option == "--variations" || option == "--strength";
+                          option == "--variations" || option == "--strength" || option == "--highlight";
         if (!takesValue) {
             *error = "unknown option '" + option + "'; vornaly-render --help lists the options";
             return false;
@@ -230,6 +232,12 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
             }
             haveCode = true;
             code = *read;
+        } else if (option == "--highlight") {
+            if (value.empty()) {
+                *error = "--highlight needs an address such as 3.1.2.2";
+                return false;
+            }
+            highlight = value;
         } else if (option == "--animate" || option == "--frames") {
             if (value.empty()) {
                 *error = option + " needs a " + (option == "--frames" ? "folder" : "file") + " name";
@@ -305,6 +313,11 @@ bool ComposeOptions::Parse(int argc, const char* const* argv, std::string* error
     }
     if (!animatePath.empty() && !HasExtension(animatePath, ".webp")) {
         *error = "--animate writes an animated WebP: its file name must end in .webp, not '" + animatePath + "'";
+        return false;
+    }
+    // The lit parts are moved to the end of NEXT to be drawn last.
+    if (!highlight.empty() && (outPath.empty() || count > 0 || writeParts)) {
+        *error = "--highlight draws one picture: it needs --out FILE.png and takes no --count or --parts";
         return false;
     }
     // Stand-in pictures have nothing to draw with.

@@ -50,6 +50,9 @@ public:
     std::string framesDir;
     // Every part of the last generation is written too.
     bool writeParts = false;
+    // The lineage address (digits 1..transformCount from the first generation) whose
+    // subtree is drawn lit over the rest dimmed; empty: none.
+    std::string highlight;
     // Draws through the engine's GL renderer, as the window does, instead of on the processor.
     bool glRenderer = false;
     // Tone mode: the code of what is drawn has it (a code given keeps its brightness).

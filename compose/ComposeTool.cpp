@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -19,10 +20,13 @@
 #include "app/ResourceLoading.h"
 #include "fractal/CompositionCode.h"
 #include "fractal/FractalReset.h"
+#include "fractal/GenerationStep.h"
+#include "fractal/LineageAddress.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/RandomStreams.h"
 #include "fractal/SPRITE.h"
 #include "fractal/Variation.h"
+#include "fractal/WorkRates.h"
 #include "engine/sdl/SdlEngine.h"
 #include "registry/KIVO.h"
 #include "compose/ComposeEngine.h"
@@ -180,6 +184,16 @@ bool Draw(const ComposeOptions& options, int32_t composedPictures, std::optional
         bar.Clear();
         std::fprintf(stderr, "vornaly-render: %s\n", note.c_str());
     }
+    if (!options.highlight.empty()) {
+        std::optional<LineageAddress> address =
+            LineageAddress::Parse(options.highlight, document.transformCount, GenerationDepth(), error);
+        if (!address) {
+            error = "--highlight: " + error;
+            return false;
+        }
+        renderer.Highlight(address->Subtree(document.transformCount, GenerationDepth()));
+    }
+    const auto drawStart = std::chrono::steady_clock::now();
     const std::string text = code->Text();
     auto progress = [&bar, drawnBefore](double done) { bar.Update(drawnBefore + (1 - drawnBefore) * done); };
     if (!options.outPath.empty() &&
@@ -188,6 +202,9 @@ bool Draw(const ComposeOptions& options, int32_t composedPictures, std::optional
     bar.Clear();
     // The frames have a line of their own, timed from their start.
     ProgressBar framesBar(ProgressOutput());
+    if (!options.outPath.empty())
+        workRates.RecordDrawing(SelectBuffer(NEXT)->count,
+                                std::chrono::duration<double>(std::chrono::steady_clock::now() - drawStart).count());
     if (!options.animatePath.empty() || !options.framesDir.empty())
         return DrawGrowth(renderer, options, *code, error, framesBar);
     return true;
@@ -440,7 +457,8 @@ int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
             }
             // The picture is written, but not grown as far as asked.
             if (composition.outOfMemory) {
-                report("growth stopped: not enough memory for the next generation");
+                report(composition.memoryRefusal.empty() ? "growth stopped: not enough memory for the next generation"
+                                                         : composition.memoryRefusal);
                 ++failed;
             }
         }
@@ -514,6 +532,11 @@ int main(int argc, char** argv)
     engine->Release();
     engine = nullptr;
     gfxUninstall(&composeEngine);
+    if (!composition.memoryRefusal.empty()) {
+        std::fprintf(stderr, "vornaly-render: %s\n", composition.memoryRefusal.c_str());
+        ResetFractalGlobals();
+        return 1;
+    }
 
     if (options.DrawsVariations()) {
         std::optional<CompositionCode> parent;

@@ -1,6 +1,7 @@
 #include "compose/Composition.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -9,9 +10,13 @@
 #include "app/UserPictures.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/BeginGeneration.h"
+#include "fractal/GenerationCost.h"
 #include "fractal/GenerationStep.h"
+#include "fractal/MemoryGuard.h"
+#include "fractal/MemoryLimits.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
+#include "fractal/WorkRates.h"
 #include "engine/files/DataFolder.h"
 #include "engine/FileSearch.h"
 #include "registry/KIVO.h"
@@ -123,15 +128,34 @@ void Composition::Compose(const ComposeOptions& options, const std::function<voi
 
     // The parts of every generation the loop below will grow, for the share done.
     double planned = 0;
+    int64_t lastParents = 0;
+    int32_t lastDepth = 1;
     for (double parts = PartCapacity(NEXT), steps = 0;; ++steps) {
         bool large = parts >= document.autoLimit;
         if ((options.haveGenerations ? steps >= options.generations : large) ||
             parts * document.transformCount > maxItems)
             break;
+        lastParents = static_cast<int64_t>(parts);
+        ++lastDepth;
         parts *= document.transformCount;
         planned += parts;
     }
     plannedParts = planned;
+    // The largest generation asked for is weighed before any is grown: growth that
+    // cannot end is not begun.
+    if (lastParents > 0) {
+        GenerationCost cost = GenerationCost::Predict(lastParents, document.transformCount,
+                                                      lastParents / document.transformCount, workRates);
+        // Its parents are still to be grown as well, and stay while it grows.
+        constexpr int64_t partBytes = sizeof(PART);
+        cost.arrayBytes += lastParents * partBytes;
+        cost.peakResidentBytes += lastParents * partBytes;
+        memoryRefusal = MemoryRefusal(cost, readMemoryLimits(), lastDepth);
+        if (!memoryRefusal.empty()) {
+            outOfMemory = true;
+            return;
+        }
+    }
     double grown = 0;
     TIX watch;
     TIX* const frameTimer = stepTimer;
@@ -150,8 +174,11 @@ void Composition::Compose(const ComposeOptions& options, const std::function<voi
         frameInput = FrameInput{};
         if (document.generationsBegun == begun) {
             outOfMemory = static_cast<int64_t>(PartCapacity(NEXT)) * document.transformCount <= maxItems;
+            memoryRefusal = ::memoryRefusal;
             break;
         }
+        const int32_t madeBefore = SelectBuffer(NEXT)->count;
+        const auto growStart = std::chrono::steady_clock::now();
         // Without a frame stopwatch the step grows the whole generation; with one it
         // returns after each budget, for the progress to be told.
         if (!progress) {
@@ -168,6 +195,10 @@ void Composition::Compose(const ComposeOptions& options, const std::function<voi
             stepTimer = frameTimer;
             grown += children;
         }
+        const int32_t made = SelectBuffer(NEXT)->count - madeBefore;
+        workRates.RecordGrowth(made,
+                               std::chrono::duration<double>(std::chrono::steady_clock::now() - growStart).count(),
+                               made / std::max(1, document.transformCount), SelectBuffer(NEXT)->items);
         generations.push_back(Figures());
     }
 }
@@ -207,7 +238,16 @@ void Composition::WriteJson(FILE* out, bool withParts, const std::string& code) 
         }
         std::fputs("}", out);
     }
-    std::fputs("\n  ]", out);
+    // The parts last: "parts": N, stays the mark of a generation grown.
+    std::fputs("\n  ],\n  \"next\": {", out);
+    const GenerationCost coming = GenerationCost::OfNextGeneration();
+    std::fprintf(out, "\"arrayBytes\": %lld, \"residentBytes\": %lld, \"growSeconds\": ",
+                 static_cast<long long>(coming.arrayBytes), static_cast<long long>(coming.residentBytes));
+    WriteNumber(out, coming.growSeconds);
+    std::fputs(", \"drawSeconds\": ", out);
+    WriteNumber(out, coming.drawSeconds);
+    std::fprintf(out, ", \"beyondLimit\": %s, \"parts\": %lld}", coming.beyondLimit ? "true" : "false",
+                 static_cast<long long>(coming.parts));
     if (withParts) {
         std::fputs(",\n  \"parts\": [", out);
         const PART_BUFFER* next = SelectBuffer(NEXT);

@@ -43,6 +43,10 @@ public:
     // PNG encoding, done beside it.
     static double GrowthShare(double parts, double pixels);
 
+    // Growth was not begun, or ended, because a generation asked for does not fit in
+    // the memory the process may use; why, with the figures.
+    std::string memoryRefusal;
+
     // Composes and grows with the given options, on a null engine as `engine`; creates
     // the global registry with pictureCount pictures (or those of pix/) and leaves it,
     // the document and the part buffers in place for WriteJson. `progress`, when given,
@@ -58,6 +62,7 @@ public:
     static std::string NoPicturesMessage();
 
     // One JSON object; with parts, every part of the last generation (the NEXT buffer);
-    // with a code, the composition code of the picture drawn.
+    // with a code, the composition code of the picture drawn. "next" tells what one
+    // generation more would take, at the rates measured in this run (GenerationCost).
     void WriteJson(FILE* out, bool withParts, const std::string& code) const;
 };

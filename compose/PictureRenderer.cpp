@@ -17,6 +17,7 @@
 #include "engine/pixel/PixelEngine.h"
 #include "engine/ToneCurve.h"
 #include "registry/KIVO.h"
+#include "render/LineageDrawing.h"
 #include "render/PartDrawing.h"
 #include "raster/PartRasterizer.h"
 #include "raster/RasterScene.h"
@@ -123,6 +124,7 @@ void PictureRenderer::Stop()
     registry = nullptr;
     rasterizer.reset();
     decoded.clear();
+    dimmedTexels.clear();
     if (engine) {
         engine->System_Shutdown();
         engine->Release();
@@ -165,15 +167,27 @@ bool PictureRenderer::DrawOnProcessor(int width, int height, const RowSink& sink
                 shown[static_cast<size_t>(next->items[i].picture)] = true;
     }
     for (int i = 0; i < pictures; ++i) {
-        if (!shown[static_cast<size_t>(i)] || decoded.count(i))
+        // Highlighted, any picture may show dimmed as well.
+        if ((!shown[static_cast<size_t>(i)] && !highlighting) || decoded.count(i))
             continue;
         decoded.insert(i);
         const KIVO_GRAPHICS* picture = registry->GetGraphics(i);
         const gfxSprite* sprite = picture ? picture->sprite : nullptr;
         const ImageDecoder::Image* image = sprite ? pixelEngine->Pixels(sprite->GetTexture()) : nullptr;
-        if (image)
-            rasterizer->SetPicture(i, image->rgba.data(), image->width, image->height, sprite->hotX, sprite->hotY,
-                                   (sprite->quad.blend & BLEND_ALPHA) == 0);
+        if (!image)
+            continue;
+        const bool additive = (sprite->quad.blend & BLEND_ALPHA) == 0;
+        rasterizer->SetPicture(i, image->rgba.data(), image->width, image->height, sprite->hotX, sprite->hotY,
+                               additive);
+        if (highlighting) {
+            // The colour scaled, the coverage kept, as the window dims the tint.
+            std::vector<uint8_t>& dimmed = dimmedTexels.emplace_back(image->rgba);
+            for (size_t k = 0; k < dimmed.size(); ++k)
+                if (k % 4 != 3)
+                    dimmed[k] = static_cast<uint8_t>(static_cast<float>(dimmed[k]) * dimmedShare + 0.5f);
+            rasterizer->SetPicture(i + pictures, dimmed.data(), image->width, image->height, sprite->hotX, sprite->hotY,
+                                   additive);
+        }
     }
     // Twins draw their source picture with the other blend, at their own index.
     for (const SPRITE::PictureTwin& twin : document.twins) {
@@ -318,7 +332,11 @@ bool PictureRenderer::DrawWithGl(int width, int height, const RowSink& sink, std
         renderCursor = 0;
         do {
             watch.Run(true);
-            DrawParts(&watch, tileZoom);
+            // Highlighted, the whole tile at once: the lit parts come after every other.
+            if (highlighting)
+                DrawLineageParts(nullptr, tileZoom, litParts);
+            else
+                DrawParts(&watch, tileZoom);
             if (progress && t)
                 progress(t->Share(parts ? static_cast<double>(renderCursor) / parts : 1.0));
         } while (renderCursor < parts);
@@ -372,4 +390,23 @@ bool PictureRenderer::DrawWithGl(int width, int height, const RowSink& sink, std
     engine->Target_Free(target);
     engine->Target_Free(light);
     return drawn;
+}
+
+void PictureRenderer::Highlight(PartRange lit)
+{
+    PART_BUFFER* next = SelectBuffer(NEXT);
+    lit.first = std::clamp(lit.first, 0, next->count);
+    lit.end = std::clamp(lit.end, lit.first, next->count);
+    std::rotate(next->items + lit.first, next->items + lit.end, next->items + next->count);
+    highlighting = true;
+    litParts = {next->count - (lit.end - lit.first), next->count};
+    // The drawing on the processor has no colours of its own to dim: the parts outside
+    // take the dimmed copies of their pictures. The engine's drawing dims by colour.
+    if (pixelEngine && registry) {
+        const int32_t pictures = registry->GraphicsCount();
+        for (int32_t i = 0; i < litParts.first; ++i)
+            if (next->items[i].picture >= 0 && next->items[i].picture < pictures)
+                next->items[i].picture += pictures;
+        next->pictures |= PART_BUFFER::PictureBit(63);
+    }
 }

@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <list>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "fractal/PartRange.h"
 
 class PartRasterizer;
 class PictureTiler;
@@ -78,6 +81,12 @@ public:
     static constexpr double tilePixelWeight = 1.0;
     // At most about this many parts are looked at to weigh the tiles.
     static constexpr int32_t weightSamples = 1 << 16;
+    // From now on draws the parts `lit` of NEXT over the others, which are dimmed as the
+    // window's lineage explorer dims them (dimmedShare): moves those parts to the end of
+    // NEXT, keeping their order, and on the processor points the other parts at dimmed
+    // copies of their pictures (their picture index plus the registry's picture count).
+    // NEXT is drawn as it is after that, and no longer grows as it did.
+    void Highlight(PartRange lit);
 
 private:
     // The work of each tile on the processor, for the progress: its pixels, and the
@@ -92,4 +101,9 @@ private:
     std::unique_ptr<PartRasterizer> rasterizer;
     // Pictures handed to the rasterizer, by their position in the registry.
     std::set<int> decoded;
+    // Set by Highlight: the lit parts, now at the end of NEXT.
+    bool highlighting = false;
+    PartRange litParts;
+    // The dimmed copies of pictures handed to the rasterizer, which borrows them.
+    std::list<std::vector<uint8_t>> dimmedTexels;
 };

@@ -20,6 +20,7 @@ constexpr int BLEND_ALPHA = 2;
 // Key codes (Windows virtual-key codes).
 constexpr int KEY_LBUTTON = 1;
 constexpr int KEY_RBUTTON = 2;
+constexpr int KEY_MBUTTON = 4;
 constexpr int KEY_BACKSPACE = 8;
 constexpr int KEY_TAB = 9;
 constexpr int KEY_SHIFT = 16;
@@ -32,6 +33,7 @@ constexpr int KEY_A = 65;
 constexpr int KEY_B = 66;
 constexpr int KEY_C = 67;
 constexpr int KEY_I = 73;
+constexpr int KEY_L = 76;
 constexpr int KEY_N = 78;
 constexpr int KEY_S = 83;
 constexpr int KEY_T = 84;

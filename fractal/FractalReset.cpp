@@ -1,6 +1,9 @@
 #include "fractal/FractalReset.h"
 
 #include "fractal/FrameHandler.h"
+#include "fractal/LineageExplorer.h"
+#include "fractal/MemoryGuard.h"
+#include "fractal/MemoryLimits.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/RandomStreams.h"
 #include "fractal/SPRITE.h"
@@ -9,6 +12,7 @@
 #include "fractal/WindowRequest.h"
 #include "fractal/VariationGrid.h"
 #include "fractal/ViewControl.h"
+#include "fractal/WorkRates.h"
 #include "support/GlobalReset.h"
 
 namespace {
@@ -16,7 +20,8 @@ namespace {
 const GlobalReset fractalGlobals(transformStream, mutationStream, paletteStream, lastStreamSeeds, document,
                                  bufferSelector, stepCursor, renderCursor, partAllocationLimit, soundChannel,
                                  lastSounds, frameInput, soundCues, windowRequests, frameTime, nextKeyTime, infoUntil,
-                                 stepTimer, dragging, lastMouseX, lastMouseY, toneMode, variationGrid);
+                                 stepTimer, dragging, lastMouseX, lastMouseY, toneMode, variationGrid, lineageExplorer,
+                                 workRates, memoryRefusal, readMemoryLimits);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "fractal/FrameHandler.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "state/App.h"
 #include "fractal/BeginGeneration.h"
@@ -13,6 +14,7 @@
 #include "fractal/ViewControl.h"
 #include "fractal/WindowRequest.h"
 #include "engine/ToneCurve.h"
+#include "fractal/WorkRates.h"
 #include "support/TIX.h"
 
 FrameInput frameInput;
@@ -103,7 +105,15 @@ bool UpdateFrame()
     }
 
     BeginGeneration();
+    const PART_BUFFER* growing = SelectBuffer(NEXT);
+    const int32_t madeBefore = growing->count;
+    // Timed apart from stepTimer, whose readings the growth's budget counts.
+    const auto growStart = std::chrono::steady_clock::now();
     GrowStep();
+    if (SelectBuffer(NEXT) == growing && growing->count > madeBefore)
+        workRates.RecordGrowth(growing->count - madeBefore,
+                               std::chrono::duration<double>(std::chrono::steady_clock::now() - growStart).count(),
+                               (growing->count - madeBefore) / std::max(1, document.transformCount), growing->items);
     AutoFit();
     stepTimer = nullptr;
 

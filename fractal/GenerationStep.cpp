@@ -5,8 +5,10 @@
 #include "state/App.h"
 #include "fractal/BufferGrowth.h"
 #include "fractal/FrameHandler.h"
+#include "fractal/GenerationCost.h"
 #include "fractal/GrowthRules.h"
 #include "fractal/GrowthThreads.h"
+#include "fractal/MemoryGuard.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/PartScale.h"
 #include "fractal/SPRITE.h"
@@ -26,6 +28,8 @@ bool StartGeneration()
     SPRITE& doc = document;
     int64_t size = static_cast<int64_t>(PartCapacity(NEXT)) * doc.transformCount;
     if (size <= 0 || size > maxItems)
+        return false;
+    if (!GenerationFitsInMemory(GenerationCost::OfNextGeneration()))
         return false;
     // The array comes first: when it cannot be had the generation is refused as at
     // the size limit, and the picture shown stays as it is.
@@ -65,6 +69,16 @@ int32_t GrowToGeneration(int32_t generation)
         GrowStep();
     stepTimer = frameTimer;
     return GenerationDepth();
+}
+
+int64_t ParentsGivenBack(int64_t parents)
+{
+    return GrowthHasTwoThreads() && parents > 0 ? parents / ParentsPerRelease() * ParentsPerRelease() : 0;
+}
+
+int64_t ParentsPerRelease()
+{
+    return 2 * spanParents;
 }
 
 void GrowStep()

@@ -14,6 +14,8 @@ constexpr double stepBudget = 20.0;
 // Begins the next generation without asking for input: NEXT becomes an empty array of
 // transformCount times as many parts, the old NEXT becomes CURRENT, the cursors go
 // back to 0. Refused, changing nothing, past maxItems or when the array cannot be had.
+// The memory guard (fractal/MemoryGuard.h) may refuse it too, with its reason in
+// memoryRefusal.
 bool StartGeneration();
 // How many generations deep NEXT is: 1 for the first generation that Generate places,
 // one more for each generation begun since; 0 when NEXT is not a whole generation
@@ -29,3 +31,8 @@ constexpr int32_t stepClockParents = 256;
 // complete or the frame's stepTimer passes stepBudget. Without a running stepTimer
 // (null) the generation is grown to completion.
 void GrowStep();
+// How many of `parents` parents GrowStep gives back to the system (ReleaseParts) as
+// it grows their children: those grown two spans at a time on two threads.
+int64_t ParentsGivenBack(int64_t parents);
+// The parents grown between two releases of their memory.
+int64_t ParentsPerRelease();

@@ -7,12 +7,16 @@
 
 #include "state/App.h"
 #include "fractal/FrameHandler.h"
+#include "fractal/GenerationCost.h"
 #include "fractal/GenerationStep.h"
+#include "fractal/LineageExplorer.h"
+#include "fractal/MemoryGuard.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "fractal/VariationGrid.h"
 #include "render/Notice.h"
 #include "registry/KIVO.h"
+#include "registry/KIVO_GRAPHICS.h"
 #include "drawing/gfxFont.h"
 
 std::string shownCode;
@@ -36,6 +40,7 @@ const char* const helpText = "Vornaly - grown by its makers from a handful of sm
                              "Right - Picture after\n"
                              "T - Tone mode\n"
                              "B+CTRL/SHIFT - Brighter/darker in tone mode\n"
+                             "L/MouseMiddleButton - Lineage of a part (Esc ends)\n"
                              "V - Variations: click one to take it\n"
                              "MouseWheel+CTRL on variations - Bolder/smaller\n"
                              "Escape - Leave variations\n"
@@ -178,9 +183,41 @@ void DrawVariationGrid(float scale)
     }
 }
 
+// Seconds as the user reads them.
+std::string SecondsText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, seconds < 10 ? "%.1f s" : "%.0f s", seconds);
+    return text;
+}
+
+// The lineage explorer's line: the part found, and what is lit.
+std::string LineageLine()
+{
+    if (lineageExplorer.Searching())
+        return "Lineage: looking for the part under the pointer";
+    const int32_t index = lineageExplorer.PickedPicture();
+    const KIVO_GRAPHICS* picture = registry ? registry->GetGraphics(index) : nullptr;
+    const PartRange lit = lineageExplorer.Lit();
+    std::string text = "Part " + lineageExplorer.Picked().Text() + ", picture " +
+                       (picture ? picture->name : std::to_string(index)) + ", colour " +
+                       std::to_string(lineageExplorer.PickedColor());
+    const int32_t parts = lit.end - lit.first;
+    text +=
+        "; lit: " + lineageExplorer.Shown().Text() + " (" + std::to_string(parts) + (parts == 1 ? " part)" : " parts)");
+    return text;
+}
+
 } // namespace
 
 std::string noPicturesText;
+
+std::string NextGenerationLine(const GenerationCost& cost)
+{
+    return "Next generation: " + std::to_string(cost.parts) + " parts, " +
+           ByteText(static_cast<double>(cost.residentBytes)) + ", grow " + SecondsText(cost.growSeconds) + ", draw " +
+           SecondsText(cost.drawSeconds);
+}
 
 void FrameOverlays(ShownScreen* shown)
 {
@@ -195,6 +232,7 @@ void FrameOverlays(ShownScreen* shown)
         infoUntil = frameTime + 5 * keyDelay;
 
     shown->partCount.clear();
+    shown->nextGeneration.clear();
     if (infoUntil > frameTime) {
         char count[64];
         int capacity = PartCapacity(NEXT);
@@ -204,7 +242,13 @@ void FrameOverlays(ShownScreen* shown)
         shown->partCount = count;
         if (!shownCode.empty())
             shown->partCount += '\n' + shownCode;
+        const GenerationCost cost = GenerationCost::OfNextGeneration();
+        if (!atLimit && cost.parts > 0)
+            shown->nextGeneration = NextGenerationLine(cost);
     }
+    shown->lineage.clear();
+    if (lineageExplorer.Showing() || lineageExplorer.Searching())
+        shown->lineage = LineageLine();
     const char* notice = NoticeForThisFrame();
     shown->notice = notice ? std::optional<std::string>(notice) : std::nullopt;
 }
@@ -262,9 +306,19 @@ void DrawOverlays(const ShownScreen& shown)
             }
             text += '\n' + code + '\n' + codeCopyHint;
         }
+        if (!shown.nextGeneration.empty())
+            text += '\n' + shown.nextGeneration;
         // One block: the font spaces its lines at any window scale.
         const float y = 50 * scale;
         DrawPanel(x0, y, WidestLine(smallFont, text.c_str()), static_cast<float>(LineCount(text.c_str())) * smallLine);
+        DrawShadowed(smallFont, x0, y, text.c_str(), 0xFFFFFFFF);
+    }
+    if (!shown.lineage.empty()) {
+        const std::string text = WrapToWidth(smallFont, shown.lineage, windowWidth - 4 * panelMargin);
+        const float height = static_cast<float>(LineCount(text.c_str())) * smallLine;
+        // Above the notice's line, growing upwards as the notice does.
+        const float y = bottom - 100 * scale - (height - smallLine);
+        DrawPanel(x0, y, WidestLine(smallFont, text.c_str()), height);
         DrawShadowed(smallFont, x0, y, text.c_str(), 0xFFFFFFFF);
     }
     if (shown.notice) {

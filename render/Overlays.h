@@ -5,7 +5,9 @@
 
 #include "render/ShownScreen.h"
 
-// The help text of the information overlay: 33 lines, no line feed after the last.
+struct GenerationCost;
+
+// The help text of the information overlay: 34 lines, no line feed after the last.
 extern const char* const helpText;
 
 // The colour of the dark translucent panel drawn behind every overlay text.
@@ -30,3 +32,8 @@ void DrawOverlays(const ShownScreen& shown);
 // The code of what is shown, for the part-count overlay; set by the frame loop, empty
 // when nothing is shown.
 extern std::string shownCode;
+
+// The line of the part-count overlay that tells what the next generation will take.
+// It ends the part count's block (after the code and its hint), unless the next
+// generation is past the limit.
+std::string NextGenerationLine(const GenerationCost& cost);

@@ -30,8 +30,18 @@ void DrawParts(TIX* watch, float zoom, TargetRaster* raster, double budgetMs)
     PART_BUFFER* next = SelectBuffer(NEXT);
     if (renderCursor >= next->count)
         return;
+    DrawPartRun(watch, zoom, document.palette, renderCursor, next->count, raster, budgetMs);
+}
+
+void DrawPartRun(TIX* watch, float zoom, const PALETTE_ENTRY palette[256], int32_t& cursor, int32_t end,
+                 TargetRaster* raster, double budgetMs)
+{
+    PART_BUFFER* next = SelectBuffer(NEXT);
+    end = std::min(end, next->count);
+    if (cursor >= end)
+        return;
     uint32_t colors[256];
-    PaletteColors(document.palette, colors);
+    PaletteColors(palette, colors);
     // Every picture of the registry, as its sprite draws it; kept to draw without allocating.
     static std::vector<gfxPicture> pictures;
     pictures.clear();
@@ -47,7 +57,7 @@ void DrawParts(TIX* watch, float zoom, TargetRaster* raster, double budgetMs)
         largestPicture = std::max(largestPicture, sprite->width * sprite->height);
     }
     if (pictures.empty()) {
-        renderCursor = next->count;
+        cursor = end;
         return;
     }
     // Twins draw their source picture with the other blend.
@@ -61,8 +71,8 @@ void DrawParts(TIX* watch, float zoom, TargetRaster* raster, double budgetMs)
             pictures.resize(static_cast<size_t>(twin.index) + 1, turned);
         pictures[static_cast<size_t>(twin.index)] = turned;
     }
-    gfxPartStyle style{pictures.data(),   static_cast<int32_t>(pictures.size()),  colors,       registry->originX,
-                       registry->originY, static_cast<float>(document.partScale), renderCursor, next->pictures};
+    gfxPartStyle style{pictures.data(),   static_cast<int32_t>(pictures.size()),  colors, registry->originX,
+                       registry->originY, static_cast<float>(document.partScale), cursor, next->pictures};
     const auto* parts = reinterpret_cast<const gfxPart*>(next->items);
     if (raster) {
         // The pictures NEXT shows, or all when it does not know them.
@@ -75,19 +85,18 @@ void DrawParts(TIX* watch, float zoom, TargetRaster* raster, double budgetMs)
                                (picture.blend & BLEND_ALPHA) == 0);
         }
     }
-    // Parts from renderCursor on, through the engine or on the processor.
+    // Parts from cursor on, through the engine or on the processor.
     auto drawRun = [&](int32_t count) {
         if (raster) {
-            raster->Draw(next->items + renderCursor, count, document.palette, style.originX, style.originY,
-                         style.partScale, zoom);
+            raster->Draw(next->items + cursor, count, palette, style.originX, style.originY, style.partScale, zoom);
             return;
         }
-        style.firstNumber = renderCursor;
-        engine->Gfx_RenderParts(parts + renderCursor, count, &style);
+        style.firstNumber = cursor;
+        engine->Gfx_RenderParts(parts + cursor, count, &style);
     };
     if (!watch) {
-        drawRun(next->count - renderCursor);
-        renderCursor = next->count;
+        drawRun(end - cursor);
+        cursor = end;
         return;
     }
     // The first run: the largest part NEXT holds stands for every part.
@@ -98,12 +107,12 @@ void DrawParts(TIX* watch, float zoom, TargetRaster* raster, double budgetMs)
     watch->Run(false);
     const double startMs = watch->Elapsed(1);
     int32_t drawn = 0;
-    while (renderCursor < next->count) {
-        const int32_t count = std::min(run, next->count - renderCursor);
+    while (cursor < end) {
+        const int32_t count = std::min(run, end - cursor);
         drawRun(count);
-        renderCursor += count;
+        cursor += count;
         drawn += count;
-        if (renderCursor >= next->count)
+        if (cursor >= end)
             break;
         watch->Run(false);
         const double elapsedMs = watch->Elapsed(1);

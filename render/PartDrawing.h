@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "fractal/PALETTE_ENTRY.h"
+
 class TargetRaster;
 class TIX;
 
@@ -45,3 +47,8 @@ constexpr double processorChunkMs = 5.0;
 // processorChunkMs; the caller uploads the rows they changed. A frame that has more to
 // do after the parts (tone mode's pass) gives them a smaller budget.
 void DrawParts(TIX* watch, float zoom, TargetRaster* raster = nullptr, double budgetMs = drawBudgetMs);
+
+// DrawParts over parts cursor .. end - 1 of NEXT (end cut to its count), advancing
+// `cursor`, tinted by `palette` in place of the document's.
+void DrawPartRun(TIX* watch, float zoom, const PALETTE_ENTRY palette[256], int32_t& cursor, int32_t end,
+                 TargetRaster* raster = nullptr, double budgetMs = drawBudgetMs);

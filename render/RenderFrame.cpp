@@ -1,15 +1,20 @@
 #include "render/RenderFrame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include "state/App.h"
 #include "fractal/FrameHandler.h"
+#include "fractal/LineageExplorer.h"
 #include "fractal/PartBuffers.h"
+#include "fractal/PartFill.h"
 #include "fractal/SPRITE.h"
 #include "fractal/ToneMode.h"
 #include "fractal/ViewControl.h"
+#include "fractal/WorkRates.h"
+#include "render/LineageDrawing.h"
 #include "render/Overlays.h"
 #include "render/PartDrawing.h"
 #include "render/ShownScreen.h"
@@ -21,6 +26,9 @@
 float dragAnchorX = 0.0f;
 float dragAnchorY = 0.0f;
 TargetRaster* targetRaster = nullptr;
+
+// The cost predictor counts a generation's frames by the drawing each does.
+static_assert(WorkRates::frameWorkSeconds * 1000 == drawBudgetMs, "a frame's drawing, as the predictor counts it");
 
 namespace {
 
@@ -62,6 +70,9 @@ void ResetRenderFrame()
 
 bool RenderFrame()
 {
+    // A frame that draws parts is timed whole too: the rest of it (the upload, the screen,
+    // the overlays) comes with every frame a generation's drawing takes.
+    const auto frameStart = std::chrono::steady_clock::now();
     TIX watch;
     // Whole target units, as the frame handler hands them to the view.
     float mouseX = 0, mouseY = 0;
@@ -84,6 +95,9 @@ bool RenderFrame()
         renderCursor = 0;
     rasterFollows = raster != nullptr;
     const int32_t cursorBefore = renderCursor;
+    int32_t drawn = 0;
+    // Of the parts alone, timed apart from the budget's watch, which the drawing reads.
+    double drawSeconds = 0;
     const bool clearing = renderCursor <= 0;
     bool targetChanged = false;
     engine->Gfx_BeginScene(tone ? tone : renderTarget);
@@ -104,8 +118,16 @@ bool RenderFrame()
     const bool showTone = tone && ToneDue(clearing);
     const double budgetMs = showTone ? std::max(drawBudgetMs * 0.2, drawBudgetMs - ToneStepMs()) : drawBudgetMs;
     if (!frameInput.Held(KEY_RBUTTON)) {
-        DrawParts(&watch, zoom, raster, budgetMs);
-        if (renderCursor != cursorBefore) {
+        const int32_t drawnBefore = std::max(renderCursor, 0);
+        const auto drawStart = std::chrono::steady_clock::now();
+        if (lineageExplorer.Showing()) {
+            drawn = DrawLineageParts(&watch, zoom, lineageExplorer.Lit(), raster, budgetMs);
+        } else {
+            DrawParts(&watch, zoom, raster, budgetMs);
+            drawn = renderCursor - drawnBefore;
+        }
+        drawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - drawStart).count();
+        if (renderCursor != cursorBefore || drawn > 0) {
             targetChanged = true;
             targetBlank = false;
         }
@@ -147,7 +169,9 @@ bool RenderFrame()
     }
     FrameOverlays(&shown);
     // A tone pass still to come (put off, or waiting its frame) keeps the frames going.
-    if (!targetChanged && ToneShown() && !InputUnderWay() && !shown.notice && lastShown && *lastShown == shown) {
+    // A search for the part under the pointer goes on in the frames to come.
+    if (!targetChanged && ToneShown() && !InputUnderWay() && !lineageExplorer.Searching() && !shown.notice &&
+        lastShown && *lastShown == shown) {
         // The part-count overlay ends when frameTime passes infoUntil.
         const double dueSeconds = infoUntil > frameTime ? (infoUntil - frameTime) * framePeriod : 0.0;
         if (engine->System_KeepScreen(static_cast<float>(dueSeconds)))
@@ -171,5 +195,12 @@ bool RenderFrame()
         engine->Gfx_SetTransform(0, 0, 0, 0, 0, 1.0f, 1.0f);
     DrawOverlays(shown);
     engine->Gfx_EndScene();
+    if (drawn > 0) {
+        const PART_BUFFER* next = SelectBuffer(NEXT);
+        const double work = PartFill::OfParts(next->items, next->count, PartFill::Current()) * drawn / next->count;
+        workRates.RecordDrawing(drawn, drawSeconds, work,
+                                raster ? WorkRates::Drawer::onProcessor : WorkRates::Drawer::throughEngine, next->items,
+                                std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count());
+    }
     return false;
 }

@@ -20,9 +20,10 @@ void ChoosePartDrawing(const char* forced);
 // The render handler: draws the next parts of the growing generation into the render
 // target within 30 ms, shows the target and draws the overlays. A frame in which nothing
 // changes (no part drawn, the target not cleared, no key or button held, no wheel or
-// drop, no notice, the target where it stood and the overlays as they were) asks the
-// engine to keep the screen instead (System_KeepScreen, due when the part-count
-// overlay ends) and draws nothing on it when the engine does. Returns false.
+// drop, no notice, no search for the part under the pointer under way, the target where
+// it stood and the overlays as they were) asks the engine to keep the screen instead
+// (System_KeepScreen, due when the part-count overlay ends) and draws nothing on it when
+// the engine does. Returns false.
 bool RenderFrame();
 
 // Deletes the raster and forgets the screen last shown.

@@ -20,6 +20,10 @@ struct ShownScreen {
     // The grid of variations: its cells' revision and strength while it shows, else 0.
     uint32_t grid = 0;
     int32_t gridStrength = 0;
+    // The next generation's cost under the part count; empty while it does not show.
+    std::string nextGeneration;
+    // The lineage explorer's line, while it shows a part or looks for one.
+    std::string lineage;
     // The notice's text, while one shows.
     std::optional<std::string> notice;
 

@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "state/App.h"
 #include "app/FrameLoop.h"
 #include "app/ProgramWorld.h"
 #include "fractal/FrameHandler.h"
+#include "fractal/GenerationStep.h"
+#include "fractal/LineageExplorer.h"
+#include "fractal/MemoryGuard.h"
+#include "fractal/MemoryLimits.h"
+#include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "fractal/SoundCue.h"
 #include "registry/KIVO.h"
+#include "render/Notice.h"
 #include "tests/kit/FakeEngine.h"
 
 namespace {
@@ -108,4 +116,76 @@ TEST_F(FrameLoop, AFrameIsDrawnWithTheViewItEndsWith)
     ASSERT_NE(document.zoom, zoom) << "auto-fit moved the view after ControlView";
     EXPECT_FLOAT_EQ(registry->originX, static_cast<float>(baseWidth * 0.5 / document.zoom + document.panX));
     EXPECT_FLOAT_EQ(registry->originY, static_cast<float>(baseHeight * 0.5 / document.zoom + document.panY));
+}
+
+namespace {
+
+MemoryLimits NoMemoryLeft()
+{
+    MemoryLimits limits;
+    limits.available = 1 << 20;
+    return limits;
+}
+
+// The composition grown frame by frame until it waits for Tab.
+void GrowUntilItWaitsForTab(FakeEngine& fake)
+{
+    fake.keys.clear();
+    document.Generate(GEN_ALL);
+    for (int frame = 0; frame < 200 && (PartCapacity(NEXT) < document.autoLimit ||
+                                        document.generationsDone < document.generationsBegun);
+         ++frame)
+        RunFrame();
+    ASSERT_GE(PartCapacity(NEXT), document.autoLimit);
+}
+
+} // namespace
+
+TEST_F(FrameLoop, TabRefusedForMemoryKeepsThePictureAndTheNoticeGivesTheFigures)
+{
+    GrowUntilItWaitsForTab(fake);
+    const int32_t shown = PartCapacity(NEXT);
+    const int32_t begun = document.generationsBegun;
+    readMemoryLimits = NoMemoryLeft;
+    fake.keys = {KEY_TAB};
+    frameTime = nextKeyTime + 1;
+    EXPECT_FALSE(RunFrame()) << "the program goes on";
+    EXPECT_EQ(document.generationsBegun, begun);
+    EXPECT_EQ(PartCapacity(NEXT), shown);
+    const char* notice = NoticeForThisFrame();
+    ASSERT_NE(notice, nullptr);
+    const std::string expected = "Generation " + std::to_string(GenerationDepth() + 1) + " (" +
+                                 std::to_string(static_cast<int64_t>(shown) * document.transformCount) +
+                                 " parts) not begun: it needs ";
+    EXPECT_EQ(std::string(notice).substr(0, expected.size()), expected);
+    EXPECT_NE(std::string(notice).find("1.0 MiB are available"), std::string::npos) << notice;
+    EXPECT_TRUE(memoryRefusal.empty()) << "shown once";
+}
+
+TEST_F(FrameLoop, MiddleButtonOverAPartShowsItsLineageAndEscapeEndsIt)
+{
+    GrowUntilItWaitsForTab(fake);
+    // The view stays where it is.
+    document.autoMode = 0;
+    RunFrame();
+    const PART_BUFFER* next = SelectBuffer(NEXT);
+    const PART& part = next->items[next->count / 2];
+    fake.mouseX = std::floor((part.x + registry->originX) * static_cast<float>(document.zoom));
+    fake.mouseY = std::floor((part.y + registry->originY) * static_cast<float>(document.zoom));
+    fake.keys = {KEY_MBUTTON};
+    frameTime = nextKeyTime + 1;
+    RunFrame();
+    fake.keys.clear();
+    for (int frame = 0; frame < 50 && lineageExplorer.Searching(); ++frame)
+        RunFrame();
+    ASSERT_TRUE(lineageExplorer.Showing());
+    const LineageAddress picked = lineageExplorer.Picked();
+    EXPECT_EQ(picked.Length(), GenerationDepth());
+    EXPECT_TRUE(lineageExplorer.Lit().Contains(static_cast<int32_t>(picked.Index(document.transformCount))));
+    EXPECT_EQ(lineageExplorer.Lit().end - lineageExplorer.Lit().first, 1) << "the part alone, a leaf";
+
+    fake.keys = {KEY_ESCAPE};
+    frameTime = nextKeyTime + 1;
+    RunFrame();
+    EXPECT_FALSE(lineageExplorer.Showing());
 }

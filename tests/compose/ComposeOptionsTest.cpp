@@ -327,3 +327,23 @@ TEST(ComposeOptions, TakesOnlySeedsThatTheCodeAndTheGeneratorTellApart)
         EXPECT_NE(refusal.find(c.value), std::string::npos) << refusal;
     }
 }
+
+TEST(ComposeOptions, HighlightTakesAnAddressAndDrawsOnePicture)
+{
+    ComposeOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--highlight", "3.1.2", "--out", "p.png"}, &o, &error)) << error;
+    EXPECT_EQ(o.highlight, "3.1.2");
+    const std::vector<std::vector<const char*>> refused = {
+        {"--highlight", "1.2"},
+        {"--highlight", "", "--out", "p.png"},
+        {"--highlight", "1", "--count", "2", "--out", "dir"},
+        {"--highlight", "1", "--parts", "--out", "p.png"},
+    };
+    for (const auto& args : refused) {
+        ComposeOptions r;
+        error.clear();
+        EXPECT_FALSE(Parse(args, &r, &error)) << args.size();
+        EXPECT_FALSE(error.empty());
+    }
+}

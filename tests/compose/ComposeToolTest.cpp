@@ -45,14 +45,31 @@ TEST(ComposeTool, SmallCompositionHasEveryKeyAndItsGenerations)
     EXPECT_EQ(json[json.size() - 2], '}');
 }
 
+namespace {
+
+// The JSON without the times measured in the run, which no two runs share.
+std::string WithoutTimes(std::string json)
+{
+    for (const char* key : {"\"growSeconds\": ", "\"drawSeconds\": "}) {
+        const size_t at = json.find(key);
+        if (at == std::string::npos)
+            continue;
+        const size_t from = at + std::string(key).size();
+        json.erase(from, json.find(',', from) - from);
+    }
+    return json;
+}
+
+} // namespace
+
 TEST(ComposeTool, SameSeedsGiveTheSameCompositionAndRuntimeSeedDrawsTheStreamSeeds)
 {
     Result a = RunTool("--seed 77 --picture-count 5 --generations 2");
     Result b = RunTool("--seed 77 --picture-count 5 --generations 2");
     Result c = RunTool("--seed 78 --picture-count 5 --generations 2");
     ASSERT_EQ(a.code, 0) << a.err;
-    EXPECT_EQ(a.out, b.out);
-    EXPECT_NE(a.out, c.out);
+    EXPECT_EQ(WithoutTimes(a.out), WithoutTimes(b.out));
+    EXPECT_NE(WithoutTimes(a.out), WithoutTimes(c.out));
     EXPECT_EQ(a.out.find("\"transform\": 0,"), std::string::npos);
 }
 

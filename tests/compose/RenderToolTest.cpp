@@ -441,3 +441,79 @@ TEST(RenderTool, RefusesToDrawWithoutPictures)
         }
     }
 }
+
+namespace {
+
+// The mean brightness of a picture's pixels, 0..765.
+double MeanBrightness(const PngFile& png)
+{
+    double sum = 0;
+    for (size_t i = 0; i + 3 < png.pixels.size(); i += 4)
+        sum += png.pixels[i] + png.pixels[i + 1] + png.pixels[i + 2];
+    return sum / (static_cast<double>(png.pixels.size()) / 4);
+}
+
+} // namespace
+
+// One generation more: the parts it would have, its memory and its times, in "next".
+TEST(RenderTool, JsonTellsWhatTheNextGenerationWouldTake)
+{
+    Result r = RunTool("--seeds 4,1,1 --picture-count 12 --generations 10 --json -");
+    ASSERT_EQ(r.code, 0) << r.err;
+    // Two transforms: 2^11 parts, the next 2^12 of 24 bytes each.
+    EXPECT_NE(r.out.find("\"next\": {\"arrayBytes\": 98304, \"residentBytes\": "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"growSeconds\": "), std::string::npos);
+    EXPECT_NE(r.out.find("\"drawSeconds\": "), std::string::npos);
+    EXPECT_NE(r.out.find("\"beyondLimit\": false, \"parts\": 4096}"), std::string::npos) << r.out;
+}
+
+// A growth that cannot fit under the address-space limit is refused before it starts,
+// with the figures, and nothing is drawn.
+TEST(RenderTool, GenerationsBeyondTheAddressSpaceLimitAreRefusedBeforeGrowing)
+{
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any such limit";
+#endif
+    const std::string png = TestFile(".png");
+    // 2^23 parts and their parents take 288 MiB; the tool's own 200 MiB leave less.
+    Result r = RunTool("--seeds 4,1,1 --generations 22 --out " + png, true, "ulimit -v 400000; ");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("vornaly-render: Generation 23 (8388608 parts) not begun: it needs "), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("left under the process's limit"), std::string::npos) << r.err;
+    EXPECT_EQ(Count(r.err, "\n"), 1u) << r.err;
+    struct stat info;
+    EXPECT_NE(stat(png.c_str(), &info), 0) << "nothing is drawn";
+}
+
+TEST(RenderTool, HighlightLightsTheSubtreeAndDimsTheRest)
+{
+    const std::string plain = TestFile("_plain.png");
+    const std::string lit = TestFile("_lit.png");
+    const std::string all = TestFile("_all.png");
+    const std::string args = "--seeds 4,1,1 --generations 9 --size 240x240 --out ";
+    Result a = RunTool(args + plain, true);
+    Result b = RunTool(args + lit + " --highlight 2.1", true);
+    Result c = RunTool(args + all + " --highlight 1", true);
+    ASSERT_EQ(a.code, 0) << a.err;
+    ASSERT_EQ(b.code, 0) << b.err;
+    ASSERT_EQ(c.code, 0) << c.err;
+    EXPECT_EQ(PrintedCode(a.out), PrintedCode(b.out)) << "the same picture, differently lit";
+    const double plainLight = MeanBrightness(ReadPng(plain));
+    const double litLight = MeanBrightness(ReadPng(lit));
+    const double halfLight = MeanBrightness(ReadPng(all));
+    // A quarter of the parts lit: darker than half of them lit, darker than none dimmed.
+    EXPECT_LT(litLight, plainLight);
+    EXPECT_LT(litLight, halfLight);
+    EXPECT_GT(litLight, 0);
+
+    Result bad = RunTool(args + TestFile("_bad.png") + " --highlight 3", true);
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.err.find("--highlight: the address '3' holds '3': its digits are 1 to 2"), std::string::npos)
+        << bad.err;
+}

@@ -12,6 +12,9 @@
 #include "app/ProgramWorld.h"
 #include "fractal/FractalReset.h"
 #include "fractal/FrameHandler.h"
+#include "fractal/GenerationCost.h"
+#include "fractal/LineageExplorer.h"
+#include "fractal/WorkRates.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "fractal/ToneMode.h"
@@ -19,6 +22,8 @@
 #include "registry/KIVO.h"
 #include "drawing/ColorRGBA.h"
 #include "render/Notice.h"
+#include "render/LineageDrawing.h"
+#include "support/TIX.h"
 #include "render/Overlays.h"
 #include "render/PartDrawing.h"
 #include "render/RenderFrame.h"
@@ -448,7 +453,7 @@ TEST_F(RenderFrameTest, InformationOverlayShowsWhileTheLeftButtonIsHeld)
 TEST_F(RenderFrameTest, HelpTextKeepsItsLinesAndHasOneForEachKeyAddedSince)
 {
     std::string text = helpText;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 32);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 33);
     EXPECT_NE(text.back(), '\n');
     EXPECT_EQ(text.find('%'), std::string::npos);
     EXPECT_NE(text.find("\n\n\n_____ Control _____\nN - New screen\nB - New colors\nMouseWheel - Zoom screen\n"
@@ -457,7 +462,8 @@ TEST_F(RenderFrameTest, HelpTextKeepsItsLinesAndHasOneForEachKeyAddedSince)
               std::string::npos);
     EXPECT_NE(text.find("\nS - Save picture\nC+CTRL - Copy code\nV+CTRL - Show copied code\n"
                         "Backspace/Left - Picture before\nRight - Picture after\n"
-                        "T - Tone mode\nB+CTRL/SHIFT - Brighter/darker in tone mode\n"),
+                        "T - Tone mode\nB+CTRL/SHIFT - Brighter/darker in tone mode\n"
+                        "L/MouseMiddleButton - Lineage of a part (Esc ends)\nV - "),
               std::string::npos);
     EXPECT_NE(text.find("\nV - Variations: click one to take it\nMouseWheel+CTRL on variations - Bolder/smaller\n"
                         "Escape - Leave variations\nX - Exits application\n"),
@@ -515,7 +521,9 @@ TEST_F(RenderFrameTest, PartCountShowsTheFullSizeWhileTheGenerationIsDrawn)
     RenderFrame();
     EXPECT_DOUBLE_EQ(infoUntil, frameTime + 87.5);
     const std::string text = "Number of parts: 81";
-    EXPECT_EQ(GlyphsOnScreen(), 3 * text.size());
+    const std::string cost = NextGenerationLine(GenerationCost::OfNextGeneration());
+    EXPECT_EQ(cost.substr(0, 27), "Next generation: 243 parts,");
+    EXPECT_EQ(GlyphsOnScreen(), 3 * (text.size() + cost.size()));
     EXPECT_EQ(fake.QuadsInto(0).back().quad.v[0].col, 0xFFFFFFFFu);
 }
 
@@ -555,7 +563,11 @@ TEST_F(RenderFrameTest, MaxItemsSuffixExactlyWhereGrowthStops)
         fake.keys = {KEY_TAB};
         fake.quads.clear();
         RenderFrame();
-        EXPECT_EQ(GlyphsOnScreen(), 3 * std::string(c.text).size()) << c.text;
+        // Below the limit the next generation's cost is told too; at it there is none.
+        const GenerationCost next = GenerationCost::OfNextGeneration();
+        const size_t costGlyphs = next.beyondLimit ? 0 : NextGenerationLine(next).size();
+        EXPECT_EQ(costGlyphs > 0, c.capacity == 8388608);
+        EXPECT_EQ(GlyphsOnScreen(), 3 * (std::string(c.text).size() + costGlyphs)) << c.text;
         SelectBuffer(NEXT)->capacity = 1;
     }
 }
@@ -569,10 +581,11 @@ TEST_F(RenderFrameTest, PartCountShowsTheCodeOnASecondLine)
     fake.quads.clear();
     RenderFrame();
     const std::string count = "Number of parts: 2";
-    EXPECT_EQ(GlyphsOnScreen(), 3 * (count.size() + shownCode.size() + std::string(codeCopyHint).size()));
+    const std::string cost = NextGenerationLine(GenerationCost::OfNextGeneration());
+    EXPECT_EQ(GlyphsOnScreen(), 3 * (count.size() + shownCode.size() + std::string(codeCopyHint).size() + cost.size()));
     ExpectEveryGlyphOnAPanel();
     const auto screen = fake.QuadsInto(0);
-    EXPECT_GT(screen.back().quad.v[0].y, screen[1].quad.v[0].y + 10) << "the code sits under the count";
+    EXPECT_GT(screen.back().quad.v[0].y, screen[1].quad.v[0].y + 10) << "the code and the cost sit under the count";
 }
 
 TEST_F(RenderFrameTest, ACodeTooWideForTheWindowBreaksAfterADashAndStaysInside)
@@ -640,7 +653,7 @@ TEST_F(RenderFrameTest, BelowWindowScaleOneThePartCountsLinesStayApart)
         if (glyph && quad.quad.v[0].col == 0xFFFFFFFF)
             lines.insert(quad.quad.v[0].y);
     }
-    ASSERT_EQ(lines.size(), 3u) << "the count, the code and the hint";
+    ASSERT_EQ(lines.size(), 4u) << "the count, the code, the hint and the next generation's cost";
     for (auto line = std::next(lines.begin()); line != lines.end(); ++line)
         EXPECT_GE(*line - *std::prev(line), 20.0f);
 }
@@ -930,4 +943,186 @@ TEST(TargetRasterTest, TheProcessorDrawsWhereTheRendererIsSoftwareOrWhereItIsFor
     for (const Case& c : cases)
         EXPECT_EQ(TargetRaster::Chosen(c.renderer, c.forced), c.chosen)
             << c.renderer << " / " << (c.forced ? c.forced : "");
+}
+
+TEST_F(RenderFrameTest, NextGenerationLineTellsPartsMemoryAndTimes)
+{
+    WorkRates rates;
+    rates.RecordGrowth(1000000, 1.0);
+    rates.RecordDrawing(20000, 1.0);
+    // 2^15 parents, 2 transforms, after 2^14 parents, which are freed: 48 Ki parts more.
+    const GenerationCost cost = GenerationCost::Predict(1 << 15, 2, 1 << 14, rates);
+    EXPECT_EQ(NextGenerationLine(cost), "Next generation: 65536 parts, 1.1 MiB, grow 0.1 s, draw 3.3 s");
+}
+
+TEST_F(RenderFrameTest, ALitSubtreeIsDrawnOverTheOtherPartsDimmed)
+{
+    // Two transforms, three generations deep: 8 parts; 2.1 lights parts 4 and 5.
+    FillNext(8);
+    document.transformCount = 2;
+    std::string error;
+    const PartRange lit = LineageAddress::Parse("2.1", 2, 3, error)->Subtree(2, 3);
+    ASSERT_EQ(lit, (PartRange{4, 6}));
+    renderCursor = 0;
+    engine->Gfx_BeginScene(renderTarget);
+    DrawLineageParts(nullptr, 1.0f, lit);
+    engine->Gfx_EndScene();
+    const auto parts = fake.PartsInto(renderTarget);
+    ASSERT_EQ(parts.size(), 8u);
+    const std::vector<float> order = {0, 1, 2, 3, 6, 7, 4, 5};
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i].part.x, order[i]) << "the lit parts last, over the rest";
+        const uint32_t color = fake.partRuns[parts[i].run].palette[static_cast<size_t>(parts[i].part.color)];
+        const auto own = static_cast<int>(parts[i].part.color);
+        const uint32_t palette = 0xFF000000u | static_cast<uint32_t>(std::min(own, 255) << 16) |
+                                 static_cast<uint32_t>(std::min(2 * own, 255) << 8) |
+                                 static_cast<uint32_t>(std::min(3 * own, 255));
+        EXPECT_EQ(color, i < 6 ? DimmedColor(palette) : palette) << "part " << order[i];
+    }
+    EXPECT_EQ(DimmedColor(0xFF326496u), 0xFF0A141Eu) << "a fifth of each channel, cut toward zero";
+    EXPECT_EQ(renderCursor, 8);
+}
+
+TEST_F(RenderFrameTest, WithoutTheExplorerThePartsAreDrawnInOrderInTheirOwnColours)
+{
+    FillNext(8);
+    ASSERT_FALSE(lineageExplorer.Showing());
+    RenderFrame();
+    const auto parts = fake.PartsInto(renderTarget);
+    ASSERT_EQ(parts.size(), 8u);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i].part.x, static_cast<float>(i));
+        EXPECT_EQ(fake.partRuns[parts[i].run].palette[static_cast<size_t>(parts[i].part.color)] >> 24, 0xFFu);
+    }
+}
+
+TEST_F(RenderFrameTest, TheLitPartsShowInTheFirstFrameAndAgainOverTheRestAtTheEnd)
+{
+    FillNext(8);
+    document.transformCount = 2;
+    renderCursor = 0;
+    TIX watch;
+    watch.Reset();
+    watch.Run(true);
+    engine->Gfx_BeginScene(renderTarget);
+    DrawLineageParts(&watch, 1.0f, PartRange{4, 6});
+    engine->Gfx_EndScene();
+    const auto parts = fake.PartsInto(renderTarget);
+    std::vector<float> order;
+    for (const auto& drawn : parts)
+        order.push_back(drawn.part.x);
+    EXPECT_EQ(order, (std::vector<float>{4, 5, 0, 1, 2, 3, 6, 7, 4, 5}));
+    EXPECT_EQ(fake.partRuns[parts.front().run].palette[4], 0xFF04080Cu) << "the first lit parts in their own colour";
+    EXPECT_EQ(fake.partRuns[parts[2].run].palette[4], DimmedColor(0xFF04080Cu));
+    EXPECT_EQ(renderCursor, 8);
+}
+
+// The lit parts are drawn over the rest in a frame of their own when the dimmed ones took
+// the frame before: that frame draws parts, so it shows them rather than keep the screen.
+TEST_F(RenderFrameTest, TheLitPartsDrawnOverTheRestInAFrameOfTheirOwnAreShown)
+{
+    // Eight parts of two transforms, three generations; parts 3 to 7 cover the pixel
+    // (18, 8), part 7 on top.
+    FillNext(8);
+    lineageExplorer.Click(18.5f, 8.5f, {{16, 16, 0, 0}, {8, 8, 0, 0}}, PartPicker::View{});
+    lineageExplorer.Update(nullptr, 0);
+    ASSERT_TRUE(lineageExplorer.Showing());
+    ASSERT_EQ(lineageExplorer.Lit(), (PartRange{7, 8}));
+    fake.keepsScreen = true;
+    // Every reading of the clock passes 40 ms: each frame has its first run.
+    fake.clockStep = 40000;
+    RenderFrame();
+    EXPECT_EQ(renderCursor, 8);
+    const size_t drawn = PartsDrawn(), shown = fake.copies.size();
+    EXPECT_EQ(drawn, 8u) << "the lit part first, then the dimmed ones";
+    RenderFrame();
+    ASSERT_EQ(PartsDrawn(), drawn + 1);
+    const auto last = fake.PartsInto(renderTarget).back();
+    EXPECT_EQ(last.part.x, 7.0f);
+    EXPECT_EQ(fake.partRuns[last.run].palette[7], 0xFF070E15u) << "in its own colour";
+    EXPECT_TRUE(fake.keepRequests.empty());
+    EXPECT_GT(fake.copies.size(), shown) << "the frame shows the part drawn";
+    RenderFrame();
+    EXPECT_EQ(PartsDrawn(), drawn + 1);
+    EXPECT_EQ(fake.keepRequests.size(), 1u) << "then nothing changes";
+}
+
+// A frame of a drawing that ran out of time before it drew anything still draws a run,
+// as DrawParts draws a part: the drawing gets on in every frame and ends.
+TEST_F(RenderFrameTest, EveryFrameOfALitDrawingDrawsSomethingUntilItEnds)
+{
+    FillNext(3 * partsPerWatchReading);
+    fake.clockStep = 40000;
+    TIX watch;
+    int frames = 0;
+    for (; frames < 20 && (renderCursor < 3 * partsPerWatchReading || frames == 0); ++frames) {
+        watch.Reset();
+        watch.Run(true);
+        engine->Gfx_BeginScene(renderTarget);
+        EXPECT_GT(DrawLineageParts(&watch, 1.0f, PartRange{4, 6}), 0) << "frame " << frames;
+        engine->Gfx_EndScene();
+    }
+    EXPECT_EQ(renderCursor, 3 * partsPerWatchReading);
+    EXPECT_LT(frames, 20);
+}
+
+// The search for the part under the pointer runs a slice a frame: while it is under way
+// the frames go on, though nothing else changes.
+TEST_F(RenderFrameTest, FramesGoOnWhileTheSearchForAPartIsUnderWay)
+{
+    fake.keepsScreen = true;
+    FillNext(8);
+    RenderFrame();
+    RenderFrame();
+    ASSERT_EQ(fake.keepRequests.size(), 1u) << "the picture drawn, nothing changes";
+    lineageExplorer.Click(18.5f, 8.5f, {{16, 16, 0, 0}}, PartPicker::View{});
+    ASSERT_TRUE(lineageExplorer.Searching());
+    for (int frame = 0; frame < 3; ++frame)
+        RenderFrame();
+    EXPECT_EQ(fake.keepRequests.size(), 1u);
+    lineageExplorer.End();
+    RenderFrame();
+    RenderFrame();
+    EXPECT_EQ(fake.keepRequests.size(), 2u) << "the search ended, the screen is kept again";
+}
+
+// The lit subtree over the rest dimmed is drawn where the parts are drawn: on a software
+// GL into the raster, in tone mode into the float target.
+TEST_F(RenderFrameTest, ALitSubtreeIsDrawnOnTheProcessorAndInToneModeToo)
+{
+    fake.renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    ChoosePartDrawing(nullptr);
+    ASSERT_NE(targetRaster, nullptr);
+    // Parts 0 to 3 of two generations of two transforms, 16 x 16 each at x = 100 + i,
+    // y = 200: pixel (101, 200) shows part 1, pixel (118, 200) part 3 alone.
+    registry->originX = 100;
+    registry->originY = 200;
+    FillNext(4);
+    for (int i = 0; i < 4; ++i)
+        document.palette[i] = {200, 100, 50};
+    const PartPicker::View view{1.0f, 100.0f, 200.0f, 1.0f};
+    lineageExplorer.Click(118.5f, 200.5f, {{16, 16, 0, 0}, {8, 8, 0, 0}}, view);
+    lineageExplorer.Update(nullptr, 0);
+    ASSERT_TRUE(lineageExplorer.Showing());
+    ASSERT_EQ(lineageExplorer.Lit(), (PartRange{3, 4}));
+    for (int frame = 0; frame < 3; ++frame)
+        RenderFrame();
+    EXPECT_EQ(PartsDrawn(), 0u) << "none through GL";
+    const auto pixel = [&](int x, int y) { return targetRaster->Pixels().data() + (y * 960 + x) * 4; };
+    EXPECT_EQ(pixel(101, 200)[0], 40) << "a fifth of part 1's red";
+    EXPECT_EQ(pixel(101, 200)[1], 20);
+    EXPECT_EQ(pixel(118, 200)[0], 200) << "part 3 in its own colour";
+    EXPECT_EQ(pixel(118, 200)[1], 100);
+
+    toneMode.on = true;
+    renderCursor = 0;
+    RenderFrame();
+    ASSERT_NE(toneTarget, 0u);
+    const auto parts = fake.PartsInto(toneTarget);
+    ASSERT_FALSE(parts.empty());
+    for (const auto& drawn : parts) {
+        const uint32_t color = fake.partRuns[drawn.run].palette[static_cast<size_t>(drawn.part.color)];
+        EXPECT_EQ(color, drawn.part.x == 3.0f ? 0xFFC86432u : DimmedColor(0xFFC86432u)) << "part " << drawn.part.x;
+    }
+    EXPECT_EQ(parts.back().part.x, 3.0f) << "the lit part over the rest";
 }
