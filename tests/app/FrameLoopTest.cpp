@@ -15,6 +15,7 @@
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "fractal/SoundCue.h"
+#include "fractal/VariationGrid.h"
 #include "registry/KIVO.h"
 #include "render/Notice.h"
 #include "tests/kit/FakeEngine.h"
@@ -162,7 +163,10 @@ TEST_F(FrameLoop, TabRefusedForMemoryKeepsThePictureAndTheNoticeGivesTheFigures)
     EXPECT_TRUE(memoryRefusal.empty()) << "shown once";
 }
 
-TEST_F(FrameLoop, MiddleButtonOverAPartShowsItsLineageAndEscapeEndsIt)
+namespace {
+
+// Grows a picture, points at the part in the middle of NEXT and presses the middle button.
+void PressMiddleButtonOverAPart(FakeEngine& fake)
 {
     GrowUntilItWaitsForTab(fake);
     // The view stays where it is.
@@ -178,6 +182,13 @@ TEST_F(FrameLoop, MiddleButtonOverAPartShowsItsLineageAndEscapeEndsIt)
     fake.keys.clear();
     for (int frame = 0; frame < 50 && lineageExplorer.Searching(); ++frame)
         RunFrame();
+}
+
+} // namespace
+
+TEST_F(FrameLoop, MiddleButtonOverAPartShowsItsLineageAndEscapeEndsIt)
+{
+    PressMiddleButtonOverAPart(fake);
     ASSERT_TRUE(lineageExplorer.Showing());
     const LineageAddress picked = lineageExplorer.Picked();
     EXPECT_EQ(picked.Length(), GenerationDepth());
@@ -188,4 +199,30 @@ TEST_F(FrameLoop, MiddleButtonOverAPartShowsItsLineageAndEscapeEndsIt)
     frameTime = nextKeyTime + 1;
     RunFrame();
     EXPECT_FALSE(lineageExplorer.Showing());
+}
+
+// The grid of variations covers the picture: Escape closes the grid alone, and the
+// middle button finds no part under it.
+TEST_F(FrameLoop, OverTheVariationsTheLineageKeysLeaveTheLineageAlone)
+{
+    PressMiddleButtonOverAPart(fake);
+    ASSERT_TRUE(lineageExplorer.Showing());
+    const std::string picked = lineageExplorer.Picked().Text();
+    const std::string shown = lineageExplorer.Shown().Text();
+    for (int key : {KEY_ESCAPE, KEY_MBUTTON, KEY_L}) {
+        SCOPED_TRACE(key);
+        // Escape closed it the time before.
+        variationGrid.open = true;
+        fake.keys = {key};
+        frameTime = nextKeyTime + 1;
+        RunFrame();
+        fake.keys.clear();
+        for (int frame = 0; frame < 50 && lineageExplorer.Searching(); ++frame)
+            RunFrame();
+        EXPECT_TRUE(lineageExplorer.Showing());
+        EXPECT_EQ(lineageExplorer.Picked().Text(), picked);
+        // Not climbed to the parent's descendants.
+        EXPECT_EQ(lineageExplorer.Shown().Text(), shown);
+    }
+    variationGrid.open = false;
 }
