@@ -31,8 +31,10 @@ public:
     static constexpr int deflateLevel = 1;
     // The size of a band's rows, at least one row.
     static constexpr size_t bandBytes = size_t{1} << 21;
-    // Bands encoded or waiting to be written at once, per worker thread.
-    static constexpr size_t bandsInFlightPerThread = 2;
+    // Bands encoded or waiting to be written at once, per worker thread: enough for a
+    // drawing to hand over a whole row of tiles (512 rows of 8192 pixels are 8 bands) and
+    // draw the next while they are encoded, rather than wait for the encoding.
+    static constexpr size_t bandsInFlightPerThread = 8;
     // The largest IDAT chunk written.
     static constexpr size_t chunkBytes = size_t{1} << 20;
 
