@@ -16,6 +16,7 @@ bool RunFrame()
     frameInput = FrameInput::Read(*engine);
     // Before the frame's keys, so that N in the same frame composes with the new pictures.
     TakeDroppedPictures(frameInput.dropped);
+    RunGalleryInput(frameInput);
     bool quit = UpdateFrame();
     RunWindowCommands();
     // A generation the memory guard refused, on Tab or for a code shown: the picture

@@ -1,7 +1,8 @@
 #pragma once
 
 // The frame function that start-up hands the engine: takes the frame's input snapshot
-// from the engine, takes the pictures dropped onto the window, runs UpdateFrame on the
+// from the engine, takes the pictures dropped onto the window, lets the gallery take
+// its input while it shows (RunGalleryInput), runs UpdateFrame on the
 // snapshot, carries out the window commands it asked for and plays the sound cues it
 // queued.
 // Returns UpdateFrame's answer: true ends the frame loop.

@@ -135,6 +135,11 @@ std::string PicturesFolder()
     return pictures.empty() ? std::string() : (std::filesystem::path(pictures) / "Vornaly").string();
 }
 
+std::string FavouritesFolder(const std::string& pictures)
+{
+    return pictures.empty() ? std::string() : (std::filesystem::path(pictures) / "Favourites").string();
+}
+
 void LayOverBlack(uint8_t* rgba, size_t pixelCount)
 {
     for (size_t i = 0; i < pixelCount; ++i)

@@ -12,6 +12,10 @@
 // none of them gives a folder.
 std::string PicturesFolder();
 
+// The folder that F saves favourites into: Favourites inside the pictures folder
+// `pictures` (PicturesFolder), beside the pictures S saves. Empty when `pictures` is.
+std::string FavouritesFolder(const std::string& pictures);
+
 // Lays pixels read from the render target over black, as the window shows them: the
 // target holds colours weighted by their alpha, so over black they stand as they are
 // and only the alpha becomes opaque. rgba holds pixelCount RGBA pixels.

@@ -40,6 +40,9 @@ Keys and mouse in the window:
   Right               forward again
   T                   tone mode on or off: dense light keeps its structure instead of turning white
   Ctrl+B, Shift+B     in tone mode: brighter, darker
+  F                   save the picture as S does, into Favourites beside the saved pictures
+  G                   gallery of the saved and favourite pictures (wheel or arrows page,
+                      a click opens a picture, Escape or G closes)
   V                   variations: the picture amid eight variations; click one to take it
   Ctrl+wheel          over the variations: bolder or smaller variations
   Escape              leave the variations (as V does)

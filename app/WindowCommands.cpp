@@ -1,11 +1,15 @@
 #include "app/WindowCommands.h"
 
+#include <bitset>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "state/App.h"
+#include "app/PictureGallery.h"
 #include "app/PictureSaving.h"
 #include "app/ResourceLoading.h"
 #include "app/VariationCells.h"
@@ -17,6 +21,7 @@
 #include "fractal/WindowRequest.h"
 #include "render/Notice.h"
 #include "render/Overlays.h"
+#include "render/RenderFrame.h"
 #include "render/TonePass.h"
 
 CodeHistory codeHistory;
@@ -34,6 +39,8 @@ constexpr int restartsBeforeGivingUp = 3 * restartsBeforeHoldingStill;
 struct WaitingSave {
     // The composition asked for (its seeds, or its genome when varied).
     CompositionCode composition;
+    // F: into the favourites; S: beside them.
+    bool favourite = false;
     // The code of what was shown when the drawing under way began from its first part.
     std::string drawnAs;
     // How often the drawing has begun from its first part since the save was asked for.
@@ -47,6 +54,18 @@ struct SavedPicture {
     std::string path;
 };
 std::optional<SavedPicture> lastSaved;
+// The last picture saved as a favourite.
+std::optional<SavedPicture> lastFavourite;
+// The gallery while it shows.
+std::unique_ptr<PictureGallery> gallery;
+// Galleries closed whose worker still reads a file: they go once it has stopped, so that
+// closing never waits for a file.
+std::vector<std::unique_ptr<PictureGallery>> closedGalleries;
+// Keys held when the gallery closed: the picture takes them only once they are released,
+// so the G or click that closed it does not act again.
+std::bitset<256> heldAtClose;
+// The code of the picture clicked in the gallery, shown with the frame's window commands.
+std::optional<std::string> galleryChoice;
 // What the last frame left shown; its seeds are those of the history's marked entry.
 std::optional<CompositionCode> lastShown;
 
@@ -142,7 +161,7 @@ void WalkHistory(bool back)
         ShowNotice(error);
 }
 
-void AskToSave()
+void AskToSave(bool favourite)
 {
     std::string error;
     std::optional<CompositionCode> shown = CompositionCode::Capture(loadedPictures, error);
@@ -153,11 +172,12 @@ void AskToSave()
     if (saveWaiting)
         return;
     std::error_code none;
-    if (lastSaved && lastSaved->code == shown->Text() && std::filesystem::exists(lastSaved->path, none)) {
-        ShowNotice("Already saved as " + lastSaved->path);
+    const std::optional<SavedPicture>& before = favourite ? lastFavourite : lastSaved;
+    if (before && before->code == shown->Text() && std::filesystem::exists(before->path, none)) {
+        ShowNotice((favourite ? "Already a favourite: " : "Already saved as ") + before->path);
         return;
     }
-    saveWaiting = WaitingSave{*shown, {}, 0};
+    saveWaiting = WaitingSave{*shown, favourite, {}, 0};
     // The picture is drawn afresh for the file.
     renderCursor = 0;
 }
@@ -209,13 +229,43 @@ void GoOnSaving()
         ShowNotice("Saving...");
         return;
     }
+    const bool favourite = saveWaiting->favourite;
     saveWaiting.reset();
     // Taken now, with the pixels: the code describes exactly the picture saved.
     std::string error;
-    std::optional<std::string> path = SaveTargetPicture(PicturesFolder(), shown, std::time(nullptr), error);
-    ShowNotice(path ? "Saved " + *path : "Could not save: " + error);
-    if (path)
-        lastSaved = SavedPicture{shown, *path};
+    const std::string folder = favourite ? FavouritesFolder(PicturesFolder()) : PicturesFolder();
+    std::optional<std::string> path = SaveTargetPicture(folder, shown, std::time(nullptr), error);
+    if (!path) {
+        ShowNotice("Could not save: " + error);
+        return;
+    }
+    ShowNotice((favourite ? "Saved as a favourite: " : "Saved ") + *path);
+    (favourite ? lastFavourite : lastSaved) = SavedPicture{shown, *path};
+}
+
+void CloseGallery()
+{
+    if (!gallery)
+        return;
+    if (shownGrid == &gallery->Grid())
+        shownGrid = nullptr;
+    if (engine)
+        gallery->Grid().FreeTextures(*engine);
+    gallery->Stop();
+    closedGalleries.push_back(std::move(gallery));
+}
+
+void OpenGallery()
+{
+    CloseGallery();
+    gallery = std::make_unique<PictureGallery>(PicturesFolder(), frameInput.held);
+    shownGrid = &gallery->Grid();
+}
+
+// Lets galleries closed before go once their workers have stopped.
+void ForgetClosedGalleries()
+{
+    std::erase_if(closedGalleries, [](const std::unique_ptr<PictureGallery>& closed) { return closed->Finished(); });
 }
 
 // N and B show a new composition or colouring: it goes into the history, and the one
@@ -260,7 +310,11 @@ void RunWindowCommands()
             PasteCode();
             break;
         case WindowRequest::SavePicture:
-            AskToSave();
+        case WindowRequest::SaveFavourite:
+            AskToSave(request == WindowRequest::SaveFavourite);
+            break;
+        case WindowRequest::ShowGallery:
+            OpenGallery();
             break;
         case WindowRequest::HistoryBack:
         case WindowRequest::HistoryForward:
@@ -276,17 +330,55 @@ void RunWindowCommands()
     }
     windowRequests.clear();
     variationCells.Update();
+    if (galleryChoice) {
+        std::string error;
+        std::optional<CompositionCode> code = CompositionCode::Read(*galleryChoice, error);
+        ShowNotice(code ? EnterPicture(*code) : error);
+        galleryChoice.reset();
+    }
     GoOnSaving();
     std::string error;
     lastShown = CompositionCode::Capture(loadedPictures, error);
     shownCode = lastShown ? lastShown->Text() : std::string();
 }
 
+void RunGalleryInput(FrameInput& input)
+{
+    ForgetClosedGalleries();
+    heldAtClose &= input.held;
+    input.held &= ~heldAtClose;
+    if (!gallery)
+        return;
+    gallery->Update();
+    const PictureGallery::Outcome outcome = gallery->Handle(input);
+    if (!outcome.open.empty())
+        galleryChoice = outcome.open;
+    if (outcome.close || !outcome.open.empty()) {
+        CloseGallery();
+        heldAtClose = input.held;
+    }
+    // The picture behind the gallery takes no key, button or wheel but X.
+    const bool exit = input.Held(KEY_X);
+    input.held.reset();
+    input.held.set(static_cast<size_t>(KEY_X), exit);
+    input.wheel = 0;
+}
+
+bool GalleryShows()
+{
+    return gallery != nullptr;
+}
+
 void ResetWindowCommands()
 {
     variationCells.Close();
+    CloseGallery();
+    closedGalleries.clear();
+    heldAtClose.reset();
+    galleryChoice.reset();
     codeHistory.Clear();
     saveWaiting.reset();
     lastSaved.reset();
+    lastFavourite.reset();
     lastShown.reset();
 }

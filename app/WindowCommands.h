@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/FrameInput.h"
+
 #include "fractal/CodeHistory.h"
 #include "fractal/CompositionCode.h"
 
@@ -12,6 +14,16 @@ extern CodeHistory codeHistory;
 // window requests (clipboard, save, history walk) in order, goes on with a save that
 // waits for its parts, and gives render the code of what is shown now.
 void RunWindowCommands();
+
+// Runs before UpdateFrame: while the gallery (G) shows, it takes the frame's input
+// (PictureGallery::Handle): paging, a click that opens a picture (shown with this
+// frame's window commands), Escape or G that closes it. The picture behind it then sees
+// no key, button or wheel but X. Keys held as the gallery closes reach the picture only
+// after they are released.
+void RunGalleryInput(FrameInput& input);
+
+// The gallery shows.
+bool GalleryShows();
 
 // Shows a code as a new picture: the picture shown until now stays in the history as
 // it is now, and the code's goes after it, dropping those ahead of the one shown. Every
@@ -24,5 +36,5 @@ std::string EnterPicture(const CompositionCode& code);
 // shows no composition.
 std::string ShownCode();
 
-// Forgets the history, any save waiting and the last picture saved.
+// Closes the gallery; forgets the history, any save waiting and the last pictures saved.
 void ResetWindowCommands();

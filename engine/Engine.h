@@ -27,11 +27,17 @@ constexpr int KEY_SHIFT = 16;
 constexpr int KEY_CTRL = 17;
 constexpr int KEY_ESCAPE = 27;
 constexpr int KEY_SPACE = 32;
+constexpr int KEY_PAGEUP = 33;
+constexpr int KEY_PAGEDOWN = 34;
 constexpr int KEY_LEFT = 37;
+constexpr int KEY_UP = 38;
 constexpr int KEY_RIGHT = 39;
+constexpr int KEY_DOWN = 40;
 constexpr int KEY_A = 65;
 constexpr int KEY_B = 66;
 constexpr int KEY_C = 67;
+constexpr int KEY_F = 70;
+constexpr int KEY_G = 71;
 constexpr int KEY_I = 73;
 constexpr int KEY_L = 76;
 constexpr int KEY_N = 78;
@@ -266,6 +272,11 @@ public:
     // The texels of a loaded texture as the engine holds them (premultiplied by alpha),
     // 4 bytes RGBA each, rows from the top; false for a handle that is no loaded texture.
     virtual bool Texture_ReadPixels(HTEXTURE texture, std::vector<uint8_t>* rgba, int* width, int* height) = 0;
+    // A texture of width x height RGBA pixels (4 bytes each, straight alpha, rows from the
+    // top), held premultiplied as loaded pictures are, for drawing an image made in memory
+    // (a thumbnail) with quads. 0 when it cannot be made (no pixels, a side below 1 or
+    // beyond what the engine holds, or no drawing at all); Texture_Free gives it back.
+    virtual HTEXTURE Texture_Create(const uint8_t* rgba, int width, int height) = 0;
 
 protected:
     // Called when the last reference is given back.

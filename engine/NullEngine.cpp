@@ -195,3 +195,8 @@ bool NullEngine::Texture_ReadPixels(HTEXTURE, std::vector<uint8_t>*, int*, int*)
 }
 
 void NullEngine::OnLastRelease() {}
+
+HTEXTURE NullEngine::Texture_Create(const uint8_t*, int, int)
+{
+    return 0;
+}

@@ -72,6 +72,7 @@ public:
     int Texture_GetWidth(HTEXTURE texture, bool imageSize) override;
     int Texture_GetHeight(HTEXTURE texture, bool imageSize) override;
     bool Texture_ReadPixels(HTEXTURE texture, std::vector<uint8_t>* rgba, int* width, int* height) override;
+    HTEXTURE Texture_Create(const uint8_t* rgba, int width, int height) override;
 
 protected:
     void OnLastRelease() override;

@@ -74,6 +74,10 @@ bool RunKeyCommands(float mx, float my)
         renderCursor = 0;
     } else if (KeyCommand(KEY_S)) {
         windowRequests.push_back(WindowRequest::SavePicture);
+    } else if (KeyCommand(KEY_F)) {
+        windowRequests.push_back(WindowRequest::SaveFavourite);
+    } else if (KeyCommand(KEY_G)) {
+        windowRequests.push_back(WindowRequest::ShowGallery);
     } else if (KeyCommand(KEY_BACKSPACE) || KeyCommand(KEY_LEFT)) {
         windowRequests.push_back(WindowRequest::HistoryBack);
     } else if (KeyCommand(KEY_RIGHT)) {

@@ -12,6 +12,10 @@ enum class WindowRequest {
     PasteCode,
     // Saves the picture once all its parts are drawn.
     SavePicture,
+    // Saves it so into the favourites.
+    SaveFavourite,
+    // Shows the gallery of the pictures saved.
+    ShowGallery,
     // Back to the composition shown before, and forward again.
     HistoryBack,
     HistoryForward,

@@ -33,6 +33,8 @@ const char* const helpText = "Vornaly - grown by its makers from a handful of sm
                              "Tab - Next iteration\n"
                              "A - Auto mode on\n"
                              "I - Info\n"
+                             "F - Save as favourite\n"
+                             "G - Gallery of saved pictures\n"
                              "S - Save picture\n"
                              "C+CTRL - Copy code\n"
                              "V+CTRL - Show copied code\n"

@@ -7,7 +7,7 @@
 
 struct GenerationCost;
 
-// The help text of the information overlay: 34 lines, no line feed after the last.
+// The help text of the information overlay: 36 lines, no line feed after the last.
 extern const char* const helpText;
 
 // The colour of the dark translucent panel drawn behind every overlay text.

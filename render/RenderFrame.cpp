@@ -15,17 +15,20 @@
 #include "fractal/ViewControl.h"
 #include "fractal/WorkRates.h"
 #include "render/LineageDrawing.h"
+#include "render/ImageGrid.h"
 #include "render/Overlays.h"
 #include "render/PartDrawing.h"
 #include "render/ShownScreen.h"
 #include "render/TargetRaster.h"
 #include "render/TonePass.h"
+#include "drawing/gfxFont.h"
 #include "drawing/gfxSprite.h"
 #include "support/TIX.h"
 
 float dragAnchorX = 0.0f;
 float dragAnchorY = 0.0f;
 TargetRaster* targetRaster = nullptr;
+ImageGrid* shownGrid = nullptr;
 
 // The cost predictor counts a generation's frames by the drawing each does.
 static_assert(WorkRates::frameWorkSeconds * 1000 == drawBudgetMs, "a frame's drawing, as the predictor counts it");
@@ -168,12 +171,25 @@ bool RenderFrame()
         dragAnchorY = mouseY;
     }
     FrameOverlays(&shown);
+    if (shownGrid) {
+        shownGrid->TakeDeliveries(*engine, gridDeliveriesPerFrame);
+        // The whole window but the notice's line at the bottom.
+        const float scale = static_cast<float>(windowScale);
+        const float margin = 8 * scale;
+        shownGrid->Layout(margin, margin, static_cast<float>(baseWidth) * scale - 2 * margin,
+                          static_cast<float>(baseHeight) * scale - 2 * margin - 50 * scale, smallFont->lineHeight);
+        shown.grid = shownGrid->Version();
+        // The grid covers the part count's place.
+        shown.partCount.clear();
+    }
     // A tone pass still to come (put off, or waiting its frame) keeps the frames going.
     // A search for the part under the pointer goes on in the frames to come.
     if (!targetChanged && ToneShown() && !InputUnderWay() && !lineageExplorer.Searching() && !shown.notice &&
         lastShown && *lastShown == shown) {
         // The part-count overlay ends when frameTime passes infoUntil.
-        const double dueSeconds = infoUntil > frameTime ? (infoUntil - frameTime) * framePeriod : 0.0;
+        double dueSeconds = infoUntil > frameTime ? (infoUntil - frameTime) * framePeriod : 0.0;
+        if (shownGrid && shownGrid->Waiting())
+            dueSeconds = dueSeconds > 0 ? std::min<double>(dueSeconds, gridPollSeconds) : gridPollSeconds;
         if (engine->System_KeepScreen(static_cast<float>(dueSeconds)))
             return false;
     }
@@ -193,6 +209,8 @@ bool RenderFrame()
         targetSprite->Render(shown.targetX, shown.targetY);
     if (windowScale != 1.0)
         engine->Gfx_SetTransform(0, 0, 0, 0, 0, 1.0f, 1.0f);
+    if (shownGrid)
+        shownGrid->Draw(*engine, *smallFont);
     DrawOverlays(shown);
     engine->Gfx_EndScene();
     if (drawn > 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+class ImageGrid;
 class TargetRaster;
 
 // Mouse position in logical pixels at the last frame without a drag: the point the
@@ -12,13 +13,27 @@ extern float dragAnchorY;
 // through the engine. ChoosePartDrawing sets it.
 extern TargetRaster* targetRaster;
 
+// The grid shown over the picture (the gallery's pages), or null. Its owner sets it and
+// keeps it alive while it shows; the render handler takes its deliveries, lays it out
+// over the window and draws it between the picture and the notice.
+extern ImageGrid* shownGrid;
+
+// Images a grid takes in one frame: each becomes a texture, so a page that arrives at
+// once goes up over a few frames instead of in one long one.
+constexpr int gridDeliveriesPerFrame = 3;
+
+// While a grid waits for images, a frame that changes nothing keeps the screen for at
+// most this long (in seconds) before it looks for them again: images come from other
+// threads, which wake no frame.
+constexpr float gridPollSeconds = 0.05f;
+
 // Draws the render target's parts on the processor or through the engine, as
 // TargetRaster::Chosen says for the engine's renderer and `forced` (the environment's
 // VORNALY_RENDERER, or null). Call it once the render target exists.
 void ChoosePartDrawing(const char* forced);
 
 // The render handler: draws the next parts of the growing generation into the render
-// target within 30 ms, shows the target and draws the overlays. A frame in which nothing
+// target within 30 ms, shows the target, the shown grid and the overlays. A frame in which nothing
 // changes (no part drawn, the target not cleared, no key or button held, no wheel or
 // drop, no notice, no search for the part under the pointer under way, the target where
 // it stood and the overlays as they were) asks the engine to keep the screen instead

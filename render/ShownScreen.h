@@ -26,6 +26,8 @@ struct ShownScreen {
     std::string lineage;
     // The notice's text, while one shows.
     std::optional<std::string> notice;
+    // The version of the grid shown over the picture (ImageGrid::Version); 0 for none.
+    uint64_t grid = 0;
 
     bool operator==(const ShownScreen&) const = default;
 };

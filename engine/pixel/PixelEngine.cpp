@@ -104,6 +104,22 @@ bool PixelEngine::Texture_ReadPixels(HTEXTURE texture, std::vector<uint8_t>* rgb
     return true;
 }
 
+HTEXTURE PixelEngine::Texture_Create(const uint8_t* rgba, int width, int height)
+{
+    if (!rgba || width < 1 || height < 1 || width > static_cast<int>(ImageDecoder::kMaxSide) ||
+        height > static_cast<int>(ImageDecoder::kMaxSide))
+        return 0;
+    HTEXTURE handle = nextHandle++;
+    Texture& texture = textures[handle];
+    texture.width = width;
+    texture.height = height;
+    texture.texels.width = width;
+    texture.texels.height = height;
+    texture.texels.rgba.assign(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    ImageDecoder::Premultiply(&texture.texels);
+    return handle;
+}
+
 const ImageDecoder::Image* PixelEngine::Pixels(HTEXTURE texture)
 {
     auto it = textures.find(texture);

@@ -43,6 +43,8 @@ public:
     int Texture_GetHeight(HTEXTURE texture, bool imageSize) override;
     // A copy of Pixels' texels.
     bool Texture_ReadPixels(HTEXTURE texture, std::vector<uint8_t>* rgba, int* width, int* height) override;
+    // Held as Pixels gives them, premultiplied.
+    HTEXTURE Texture_Create(const uint8_t* rgba, int width, int height) override;
 
     // The texture's premultiplied texels, or null for a handle this engine did not give.
     // Valid until the texture is freed or the engine shut down.

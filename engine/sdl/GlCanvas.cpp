@@ -610,6 +610,13 @@ HTEXTURE GlCanvas::LoadTexture(const std::vector<uint8_t>& bytes, bool mipmap)
     ImageDecoder::Image image;
     if (!ImageDecoder::Decode(bytes, &image))
         return 0;
+    return MakeTexture(std::move(image), mipmap);
+}
+
+HTEXTURE GlCanvas::MakeTexture(ImageDecoder::Image image, bool mipmap)
+{
+    if (!open || image.width < 1 || image.height < 1)
+        return 0;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (image.width > maxSize || image.height > maxSize)

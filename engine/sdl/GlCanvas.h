@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/files/ImageDecoder.h"
 #include "engine/sdl/PartBatch.h"
 
 struct SDL_Window;
@@ -72,6 +73,9 @@ public:
     // A texture of a picture file's bytes; 0 when they do not decode or the picture
     // is larger than GL's largest texture.
     HTEXTURE LoadTexture(const std::vector<uint8_t>& bytes, bool mipmap);
+    // A texture of decoded straight-alpha pixels, premultiplied here; 0 when the canvas is
+    // closed or a side is beyond GL's limit.
+    HTEXTURE MakeTexture(ImageDecoder::Image image, bool mipmap);
     void FreeTexture(HTEXTURE texture);
     int TextureWidth(HTEXTURE texture) const;
     int TextureHeight(HTEXTURE texture) const;

@@ -426,6 +426,17 @@ HTEXTURE SdlEngine::Texture_Load(const char* name, uint32_t size, bool mipmap)
     return canvas->LoadTexture(bytes, mipmap);
 }
 
+HTEXTURE SdlEngine::Texture_Create(const uint8_t* rgba, int width, int height)
+{
+    if (!rgba || width < 1 || height < 1)
+        return 0;
+    ImageDecoder::Image image;
+    image.width = width;
+    image.height = height;
+    image.rgba.assign(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    return canvas->MakeTexture(std::move(image), false);
+}
+
 void SdlEngine::Texture_Free(HTEXTURE texture)
 {
     canvas->FreeTexture(texture);

@@ -95,6 +95,7 @@ public:
     int Texture_GetWidth(HTEXTURE texture, bool imageSize) override;
     int Texture_GetHeight(HTEXTURE texture, bool imageSize) override;
     bool Texture_ReadPixels(HTEXTURE texture, std::vector<uint8_t>* rgba, int* width, int* height) override;
+    HTEXTURE Texture_Create(const uint8_t* rgba, int width, int height) override;
 
     // The input step of every frame: drains SDL's event queue into the key, mouse
     // and wheel state the Input_ operations report until the next call. False when

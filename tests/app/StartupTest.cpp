@@ -279,7 +279,8 @@ TEST(CommandLine, HelpGivesEveryOptionAndKeyALineAndEnds)
                                  "Space ",      "I ",          "Ctrl+C ",
                                  "Ctrl+V ",     "S ",          "Backspace or Left ",
                                  "Right ",      "X ",          "left button held ",
-                                 "wheel ",      "Ctrl+wheel ", "right button drag "};
+                                 "wheel ",      "Ctrl+wheel ", "right button drag ",
+                                 "F ",          "G "};
     for (const char* flag : {"--help", "-h"}) {
         Answer answer = AnswerFor({flag});
         EXPECT_EQ(answer.exitCode, 0) << flag;

@@ -472,6 +472,18 @@ HTEXTURE FakeEngine::Texture_Load(const char* name, uint32_t size, bool mipmap)
     return texture;
 }
 
+HTEXTURE FakeEngine::Texture_Create(const uint8_t* rgba, int width, int height)
+{
+    calls.push_back("TextureCreate " + std::to_string(width) + "x" + std::to_string(height));
+    if (!rgba || width < 1 || height < 1)
+        return 0;
+    HTEXTURE texture = nextHandle++;
+    Texture& made = textures[texture];
+    made = {"<pixels>", width, height, width, height, false, false};
+    made.pixels.assign(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    return texture;
+}
+
 void FakeEngine::Texture_Free(HTEXTURE texture)
 {
     auto it = textures.find(texture);

@@ -58,6 +58,8 @@ public:
         int width, height;
         bool mipmap;
         bool freed;
+        // The straight-alpha pixels of a texture made by Texture_Create, as given.
+        std::vector<uint8_t> pixels = {};
     };
 
     FakeEngine();
@@ -220,6 +222,8 @@ public:
     // then recorded under the name "<memory>".
     HTEXTURE Texture_Load(const char* name, uint32_t size, bool mipmap) override;
     void Texture_Free(HTEXTURE texture) override;
+    // Recorded under the name "<pixels>", its pixels kept.
+    HTEXTURE Texture_Create(const uint8_t* rgba, int width, int height) override;
     int Texture_GetWidth(HTEXTURE texture, bool imageSize) override;
     int Texture_GetHeight(HTEXTURE texture, bool imageSize) override;
     // texturePixel in every texel of the loaded image.

@@ -453,7 +453,7 @@ TEST_F(RenderFrameTest, InformationOverlayShowsWhileTheLeftButtonIsHeld)
 TEST_F(RenderFrameTest, HelpTextKeepsItsLinesAndHasOneForEachKeyAddedSince)
 {
     std::string text = helpText;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 33);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 35);
     EXPECT_NE(text.back(), '\n');
     EXPECT_EQ(text.find('%'), std::string::npos);
     EXPECT_NE(text.find("\n\n\n_____ Control _____\nN - New screen\nB - New colors\nMouseWheel - Zoom screen\n"
@@ -467,6 +467,8 @@ TEST_F(RenderFrameTest, HelpTextKeepsItsLinesAndHasOneForEachKeyAddedSince)
               std::string::npos);
     EXPECT_NE(text.find("\nV - Variations: click one to take it\nMouseWheel+CTRL on variations - Bolder/smaller\n"
                         "Escape - Leave variations\nX - Exits application\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("\nI - Info\nF - Save as favourite\nG - Gallery of saved pictures\nS - Save picture\n"),
               std::string::npos);
     EXPECT_NE(text.find("\nX - Exits application\n\n\nThank you for\n\n"), std::string::npos);
 }
