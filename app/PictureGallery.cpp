@@ -246,7 +246,10 @@ std::vector<PictureGallery::Entry> PictureGallery::List(const std::string& pictu
     std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
         if (a.time != b.time)
             return a.time > b.time;
-        return fs::path(a.path).filename().string() > fs::path(b.path).filename().string();
+        // Within a second the name saved later is the longer one (-2, -3 ... -10 added).
+        const std::string nameA = fs::path(a.path).stem().string();
+        const std::string nameB = fs::path(b.path).stem().string();
+        return nameA.size() != nameB.size() ? nameA.size() > nameB.size() : nameA > nameB;
     });
     return found;
 }

@@ -89,8 +89,8 @@ public:
     void Stop();
 
     // The PNG files (any case of .png) in `folder` and in its Favourites folder (labelled
-    // "Favourite ..."), newest first, those written in the same second by name, later
-    // names first (the -2, -3 of one second). Missing folders give none.
+    // "Favourite ..."), newest first, those written in the same second longer names
+    // first, then later names (the -2, -3 ... -10 of one second). Missing folders give none.
     static std::vector<Entry> List(const std::string& folder);
     // Reads a PNG file, its code from the text chunk CompositionCode::pngKeyword, and
     // its pixels shrunk to thumbnailSide; nothing when either cannot be read.
