@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "state/App.h"
@@ -26,7 +29,9 @@
 #include "fractal/VariationGrid.h"
 #include "fractal/ViewControl.h"
 #include "registry/KIVO.h"
+#include "render/ImageGrid.h"
 #include "render/Notice.h"
+#include "render/RenderFrame.h"
 #include "support/PngFile.h"
 #include "tests/kit/FakeEngine.h"
 
@@ -713,4 +718,117 @@ TEST_F(WindowCommands, VShowsTheVariationsAndAClickTakesOne)
     EXPECT_FALSE(variationGrid.open);
     for (HTEXTURE texture : variationGrid.textures)
         EXPECT_EQ(texture, 0u);
+
+namespace {
+
+// The gallery shown, laid out over a 960 x 900 window, with its page arrived (frames run
+// meanwhile, as the window would run them).
+void SettleGallery(const std::function<void()>& frame, FakeEngine& fake)
+{
+    for (int tries = 0; tries < 3000; ++tries) {
+        frame();
+        ASSERT_NE(shownGrid, nullptr);
+        shownGrid->Layout(0, 0, 960, 900, 16);
+        shownGrid->TakeDeliveries(fake, ImageGrid::cellCount);
+        if (!shownGrid->Waiting() && shownGrid->State(0) == ImageGrid::CellState::Shown)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    FAIL() << "the gallery's page never arrived";
+}
+
+} // namespace
+
+TEST_F(WindowCommands, FSavesAFavouriteThatTheGalleryShowsAndAClickOpensAgain)
+{
+    const std::string favourite = Shown();
+    Frame({KEY_F}, false);
+    EXPECT_EQ(Notice(), "Saving...") << "F waits for the parts as S does";
+    renderCursor = SelectBuffer(NEXT)->count;
+    Frame({});
+    std::vector<fs::path> favourites;
+    for (const auto& entry : fs::directory_iterator(pictures / "Vornaly" / "Favourites"))
+        favourites.push_back(entry.path());
+    ASSERT_EQ(favourites.size(), 1u);
+    EXPECT_EQ(Notice(), "Saved as a favourite: " + favourites[0].string());
+    EXPECT_EQ(Saved(), std::vector<fs::path>{pictures / "Vornaly" / "Favourites"}) << "nothing beside it";
+    std::string error;
+    std::optional<PngFile> png = PngFile::Read(favourites[0].string(), error);
+    ASSERT_TRUE(png) << error;
+    ASSERT_NE(png->Text(CompositionCode::pngKeyword), nullptr);
+    EXPECT_EQ(*png->Text(CompositionCode::pngKeyword), favourite);
+
+    Frame({KEY_F});
+    Frame({});
+    EXPECT_EQ(Notice(), "Already a favourite: " + favourites[0].string());
+    Frame({KEY_S});
+    Frame({});
+    EXPECT_EQ(Saved().size(), 2u) << "S saves the favourite again beside the favourites";
+
+    Frame({KEY_N});
+    const std::string other = Shown();
+    ASSERT_NE(other, favourite);
+    Frame({KEY_G});
+    ASSERT_TRUE(GalleryShows());
+    SettleGallery([&] { Frame({}); }, fake);
+    // The saved picture and the favourite: one picture, two files, in either order.
+    EXPECT_EQ(shownGrid->State(1), ImageGrid::CellState::Shown);
+    EXPECT_EQ(shownGrid->State(2), ImageGrid::CellState::Unused);
+    EXPECT_NE(shownGrid->Texture(0), 0u);
+    EXPECT_EQ(Shown(), other) << "the gallery opens over the picture";
+
+    const ImageGrid::Rect first = shownGrid->CellRect(0);
+    fake.mouseX = first.x + first.width / 2;
+    fake.mouseY = first.y + first.height / 2;
+    Frame({KEY_LBUTTON});
+    EXPECT_FALSE(GalleryShows());
+    EXPECT_EQ(shownGrid, nullptr);
+    EXPECT_EQ(Shown(), favourite);
+    EXPECT_EQ(Notice(), "Code shown");
+    Frame({});
+    Frame({KEY_BACKSPACE});
+    EXPECT_EQ(Shown(), other) << "the picture the gallery opened over is the one before";
+}
+
+TEST_F(WindowCommands, WhileTheGalleryShowsThePictureTakesNoKeyButXAndItsClosingKeyActsOnce)
+{
+    Frame({KEY_G});
+    ASSERT_TRUE(GalleryShows());
+    const std::string before = Shown();
+    const double zoom = document.zoom;
+    for (int key : {KEY_N, KEY_B, KEY_SPACE, KEY_A, KEY_T, KEY_S, KEY_F, KEY_RIGHT, KEY_BACKSPACE, KEY_LBUTTON}) {
+        Frame({key});
+        Frame({});
+    }
+    fake.wheel = 3;
+    Frame({});
+    fake.wheel = 0;
+    EXPECT_TRUE(GalleryShows());
+    EXPECT_EQ(Shown(), before);
+    EXPECT_EQ(document.zoom, zoom);
+    EXPECT_FALSE(fs::exists(pictures / "Vornaly")) << "S and F save nothing behind the gallery";
+
+    Frame({KEY_ESCAPE});
+    EXPECT_FALSE(GalleryShows());
+    Frame({});
+
+    // G held on from the frame that opened it closes nothing; pressed again it closes, and
+    // held on after that it opens nothing until it is released.
+    for (int frame = 0; frame < 50; ++frame)
+        Frame({KEY_G});
+    EXPECT_TRUE(GalleryShows());
+    Frame({});
+    Frame({KEY_G});
+    EXPECT_FALSE(GalleryShows());
+    for (int frame = 0; frame < 50; ++frame)
+        Frame({KEY_G});
+    EXPECT_FALSE(GalleryShows());
+    Frame({});
+    Frame({KEY_G});
+    EXPECT_TRUE(GalleryShows());
+
+    Frame({KEY_G});
+    fake.keys = {KEY_X};
+    frameTime = nextKeyTime + 1;
+    EXPECT_TRUE(RunFrame()) << "X still exits";
 }
