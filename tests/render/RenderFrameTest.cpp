@@ -24,6 +24,8 @@
 #include "render/Notice.h"
 #include "render/LineageDrawing.h"
 #include "support/TIX.h"
+#include "render/GridImage.h"
+#include "render/ImageGrid.h"
 #include "render/Overlays.h"
 #include "render/PartDrawing.h"
 #include "render/RenderFrame.h"
@@ -1127,4 +1129,56 @@ TEST_F(RenderFrameTest, ALitSubtreeIsDrawnOnTheProcessorAndInToneModeToo)
         EXPECT_EQ(color, drawn.part.x == 3.0f ? 0xFFC86432u : DimmedColor(0xFFC86432u)) << "part " << drawn.part.x;
     }
     EXPECT_EQ(parts.back().part.x, 3.0f) << "the lit part over the rest";
+
+TEST_F(RenderFrameTest, AGridShownIsDrawnOverThePictureAndItsImagesWakeTheScreen)
+{
+    FillNext(3);
+    frameTime = 10;
+    RenderFrame();
+    ImageGrid grid;
+    const uint64_t ticket = grid.Begin(2);
+    shownGrid = &grid;
+    fake.keepsScreen = true;
+    fake.keepRequests.clear();
+    fake.quads.clear();
+    RenderFrame();
+    EXPECT_TRUE(fake.keepRequests.empty()) << "the grid's first frame is drawn";
+    // Two placeholders, each a quad without a texture inside the grid's panel.
+    const size_t drawn = fake.QuadsInto(0).size();
+    EXPECT_GE(drawn, 3u);
+
+    RenderFrame();
+    ASSERT_EQ(fake.keepRequests.size(), 1u) << "nothing changed";
+    EXPECT_LE(fake.keepRequests[0], gridPollSeconds) << "a grid that waits looks for its images soon";
+
+    // An image arrives from another thread: the next frame takes it and draws it.
+    grid.Deliver(ticket, 0, GridImage::Shrunk(std::vector<uint8_t>(16, 200).data(), 2, 2, 2), "first");
+    fake.quads.clear();
+    RenderFrame();
+    EXPECT_EQ(fake.keepRequests.size(), 1u) << "the image is drawn, not kept out";
+    ASSERT_NE(grid.Texture(0), 0u);
+    size_t withTexture = 0;
+    for (const auto& q : fake.QuadsInto(0))
+        withTexture += q.quad.tex == grid.Texture(0);
+    EXPECT_EQ(withTexture, 1u);
+
+    // Once every cell has arrived nothing is due for the grid.
+    grid.Deliver(ticket, 1, GridImage{}, "none");
+    RenderFrame();
+    fake.keepRequests.clear();
+    frameTime = 1000;
+    RenderFrame();
+    RenderFrame();
+    ASSERT_FALSE(fake.keepRequests.empty());
+    EXPECT_EQ(fake.keepRequests.back(), 0.0f) << "nothing due";
+
+    // Without the grid the screen is drawn again, without it.
+    shownGrid = nullptr;
+    fake.quads.clear();
+    const size_t kept = fake.keepRequests.size();
+    RenderFrame();
+    EXPECT_EQ(fake.keepRequests.size(), kept) << "the grid gone changes the screen";
+    for (const auto& q : fake.QuadsInto(0))
+        EXPECT_NE(q.quad.tex, grid.Texture(0));
+    grid.FreeTextures(fake);
 }

@@ -177,6 +177,34 @@ TEST_F(Drawing, VertexColourMultipliesTexel)
     engine->Texture_Free(texture);
 }
 
+TEST_F(Drawing, ATextureMadeOfPixelsInMemoryDrawsThemAsALoadedPictureDoes)
+{
+    // 2 x 2: opaque red, green, blue, and white at half coverage.
+    const std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+    HTEXTURE texture = engine->Texture_Create(rgba.data(), 2, 2);
+    ASSERT_NE(texture, 0u);
+    EXPECT_EQ(engine->Texture_GetWidth(texture, true), 2);
+    EXPECT_EQ(engine->Texture_GetHeight(texture, true), 2);
+    std::vector<uint8_t> held;
+    int width = 0, height = 0;
+    ASSERT_TRUE(engine->Texture_ReadPixels(texture, &held, &width, &height));
+    ASSERT_EQ(held.size(), 16u);
+    EXPECT_TRUE(Near({held[12], held[13], held[14], held[15]}, {128, 128, 128, 128})) << "held premultiplied";
+
+    ASSERT_TRUE(engine->Gfx_BeginScene(target));
+    engine->Gfx_Clear(0xFF000000);
+    Draw(MakeQuad(0, 0, 32, 32, 0xFFFFFFFF, BLEND_ALPHA, texture));
+    engine->Gfx_EndScene();
+    EXPECT_TRUE(Near(At(4, 4), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(At(28, 4), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(At(4, 28), {0, 0, 255, 255}));
+    EXPECT_TRUE(Near(At(28, 28), {128, 128, 128, 255}, 3)) << "half white over black";
+    engine->Texture_Free(texture);
+
+    EXPECT_EQ(engine->Texture_Create(nullptr, 2, 2), 0u);
+    EXPECT_EQ(engine->Texture_Create(rgba.data(), 0, 2), 0u);
+}
+
 // A faint additive glow in a target must reach the screen at its own value: the
 // target holds premultiplied colours and is presented with premultiplied blending.
 TEST_F(Drawing, PresentedTargetKeepsFaintGlow)
