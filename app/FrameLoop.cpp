@@ -13,7 +13,12 @@
 
 bool RunFrame()
 {
-    frameInput = FrameInput::Read(*engine);
+    return RunFrameOn(FrameInput::Read(*engine));
+}
+
+bool RunFrameOn(const FrameInput& input)
+{
+    frameInput = input;
     // Before the frame's keys, so that N in the same frame composes with the new pictures.
     TakeDroppedPictures(frameInput.dropped);
     RunGalleryInput(frameInput);

@@ -1,5 +1,8 @@
 #include "app/PictureGallery.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -13,6 +16,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The worker's niceness above the program's.
+constexpr int workerNice = 10;
 
 // Pictures whose pixels take more than this are not read for a thumbnail: 8192 x 8192.
 constexpr size_t thumbnailByteLimit = size_t{256} << 20;
@@ -170,6 +176,8 @@ void PictureGallery::ShowPage(int index)
 
 void PictureGallery::Work()
 {
+    // Reading waits for the frames: on a busy processor the window's thread goes first.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), workerNice);
     std::vector<Entry> made = folder.empty() ? std::vector<Entry>() : List(folder);
     {
         std::lock_guard<std::mutex> hold(lock);
