@@ -10,8 +10,7 @@ namespace {
 // Space between cells, and between an image and its label, in window pixels.
 constexpr float gap = 8;
 
-// The dark panel under the grid, the placeholder's grey, and the texts' colours.
-constexpr uint32_t panelColor = 0xE0000000;
+// The placeholder's grey, and the texts' colours.
 constexpr uint32_t placeholderColor = 0xFF303030;
 constexpr uint32_t labelColor = 0xFFFFFFFF;
 constexpr uint32_t captionColor = 0xFFFFFF20;
@@ -221,7 +220,6 @@ void ImageGrid::Draw(Engine& engine, gfxFont& font) const
 {
     if (!laidOut)
         return;
-    DrawRect(engine, area, panelColor, 0);
     for (int i = 0; i < cellCount; ++i) {
         const Cell& cell = cells[static_cast<size_t>(i)];
         if (cell.state == CellState::Unused)

@@ -90,8 +90,9 @@ public:
     // grid, an unused cell, or before the first Layout.
     int CellAt(float x, float y) const;
 
-    // Draws the grid as laid out: a dark panel, each cell's image (or placeholder) and
-    // label, the caption.
+    // Draws the grid as laid out: each cell's image (or placeholder) and label, and the
+    // caption; nothing between them, so that it stands on whatever the screen holds
+    // (the window clears it black).
     void Draw(Engine& engine, gfxFont& font) const;
 
 private:

@@ -202,10 +202,11 @@ bool RenderFrame()
     engine->Gfx_Clear(0);
     engine->Gfx_SetClipping(0, 0, clipWidth, clipHeight);
     // At window scale 1 the screen shows the target pixel for pixel, over a cleared
-    // screen: a copy gives the same pixels as drawing it blended, for less work.
-    if (windowScale == 1.0)
+    // screen: a copy gives the same pixels as drawing it blended, for less work. A grid
+    // covers the window on black: a software GL fills only its cells' pixels.
+    if (!shownGrid && windowScale == 1.0)
         engine->Gfx_CopyTarget(renderTarget, static_cast<int>(shown.targetX), static_cast<int>(shown.targetY));
-    else
+    else if (!shownGrid)
         targetSprite->Render(shown.targetX, shown.targetY);
     if (windowScale != 1.0)
         engine->Gfx_SetTransform(0, 0, 0, 0, 0, 1.0f, 1.0f);

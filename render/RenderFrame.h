@@ -15,7 +15,7 @@ extern TargetRaster* targetRaster;
 
 // The grid shown over the picture (the gallery's pages), or null. Its owner sets it and
 // keeps it alive while it shows; the render handler takes its deliveries, lays it out
-// over the window and draws it between the picture and the notice.
+// over the window and draws it instead of the picture, under the notice.
 extern ImageGrid* shownGrid;
 
 // Images a grid takes in one frame: each becomes a texture, so a page that arrives at
