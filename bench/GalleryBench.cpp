@@ -119,7 +119,8 @@ bool ScriptedFrame()
         // The picture drawn first, then G.
         if (phaseFrame == 5)
             windowRequests.push_back(WindowRequest::ShowGallery);
-        if (phaseFrame > 5 && shownGrid && !shownGrid->Waiting() && shownGrid->State(0) == ImageGrid::CellState::Shown) {
+        if (phaseFrame > 5 && shownGrid && !shownGrid->Waiting() &&
+            shownGrid->State(0) == ImageGrid::CellState::Shown) {
             phase = Phase::Fast;
             phaseFrame = 0;
         }
@@ -174,7 +175,8 @@ bool TimedRender()
     if (phase == Phase::Fast || phase == Phase::Slow)
         longestRenderMs = std::max(longestRenderMs, ms);
     if (std::getenv("BENCH_TRACE") && ms > 40)
-        std::printf("render %.1f ms%s\n", ms, shownGrid && shownGrid->Version() != versionBefore ? " (grid changed)" : "");
+        std::printf("render %.1f ms%s\n", ms,
+                    shownGrid && shownGrid->Version() != versionBefore ? " (grid changed)" : "");
     return false;
 }
 
