@@ -114,7 +114,9 @@ sleep 3
 shot gallery
 check "G covers the picture with the gallery" \
     greater "$(difference "$shots/third.png" "$shots/gallery.png" "$picture_area")" 0.3
-check "two thumbnails show in the top row" greater "$(lit_of "$shots/gallery.png" "600x250+10+40")" 0.05
+# A thin composition lights few of a thumbnail's pixels: a few hundred in each cell.
+check "the first thumbnail shows" greater "$(lit_of "$shots/gallery.png" "290x250+10+40")" 0.005
+check "the second thumbnail shows" greater "$(lit_of "$shots/gallery.png" "290x250+330+40")" 0.005
 check "the third cell stays empty: the file without a code is skipped" \
     greater 0.01 "$(lit_of "$shots/gallery.png" "250x230+690+50")"
 tap Right
