@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The worker's niceness above the program's.
-constexpr int workerNice = 10;
+// The worker's niceness: the lowest priority there is.
+constexpr int workerNice = 19;
 
 // Pictures whose pixels take more than this are not read for a thumbnail: 8192 x 8192.
 constexpr size_t thumbnailByteLimit = size_t{256} << 20;
@@ -176,7 +176,9 @@ void PictureGallery::ShowPage(int index)
 
 void PictureGallery::Work()
 {
-    // Reading waits for the frames: on a busy processor the window's thread goes first.
+    // Reading waits for the frames: on a busy processor the window's thread and a
+    // software GL's threads go first (at niceness 10 pages turned on llvmpipe under load
+    // still had frames of 300 ms and more; at 19, 36 ms when a page is left to fill).
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), workerNice);
     std::vector<Entry> made = folder.empty() ? std::vector<Entry>() : List(folder);
     {
