@@ -65,7 +65,7 @@ uint64_t ImageGrid::Begin(int cellsInUse)
     for (int i = 0; i < cellCount; ++i) {
         Cell& cell = cells[static_cast<size_t>(i)];
         if (cell.texture)
-            toFree.push_back(cell.texture);
+            toFree.emplace_back(cell.texture, 0);
         cell = Cell{};
         cell.state = i < cellsInUse ? CellState::Waiting : CellState::Unused;
     }
@@ -85,9 +85,10 @@ void ImageGrid::Deliver(uint64_t setTicket, int cell, GridImage image, std::stri
 
 bool ImageGrid::TakeDeliveries(Engine& engine, int limit)
 {
-    for (HTEXTURE texture : toFree)
-        engine.Texture_Free(texture);
-    toFree.clear();
+    for (auto& [texture, waited] : toFree)
+        if (++waited >= 2)
+            engine.Texture_Free(texture);
+    std::erase_if(toFree, [](const std::pair<HTEXTURE, int>& entry) { return entry.second >= 2; });
     std::vector<Delivery> taken;
     {
         std::lock_guard<std::mutex> hold(inboxLock);
@@ -124,8 +125,8 @@ bool ImageGrid::TakeDeliveries(Engine& engine, int limit)
 
 void ImageGrid::FreeTextures(Engine& engine)
 {
-    for (HTEXTURE texture : toFree)
-        engine.Texture_Free(texture);
+    for (const auto& entry : toFree)
+        engine.Texture_Free(entry.first);
     toFree.clear();
     for (Cell& cell : cells) {
         if (cell.texture)

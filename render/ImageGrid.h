@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -47,7 +48,8 @@ public:
 
     // Begins a new set: cells 0 .. cellsInUse - 1 wait for their images, the others are
     // unused; every label is cleared. Returns the ticket that deliveries for this set
-    // carry. The textures of the set before are freed at the next TakeDeliveries.
+    // carry. The textures of the set before are freed by the second TakeDeliveries after
+    // (a texture the last frame drew is not deleted under a software GL still drawing it).
     uint64_t Begin(int cellsInUse);
     // The ticket of the set under way.
     uint64_t Ticket() const { return ticket.load(); }
@@ -56,8 +58,8 @@ public:
     // another set began since, or for a cell outside the grid.
     void Deliver(uint64_t setTicket, int cell, GridImage image, std::string label);
 
-    // Frame thread, with the engine that draws: frees the textures of cells left behind,
-    // and takes at most `limit` of the images delivered (the oldest first), each made a
+    // Frame thread, with the engine that draws: frees the textures of cells left behind
+    // two calls ago, and takes at most `limit` of the images delivered (the oldest first), each made a
     // texture. True when what the grid shows changed.
     bool TakeDeliveries(Engine& engine, int limit);
     // Frame thread: frees every texture; the cells stay as they are, without images.
@@ -114,8 +116,8 @@ private:
     std::string caption;
     uint64_t version = 1;
     std::atomic<uint64_t> ticket{0};
-    // Textures of sets left behind, freed by the next TakeDeliveries.
-    std::vector<HTEXTURE> toFree;
+    // Textures of sets left behind, with the TakeDeliveries calls they have waited.
+    std::vector<std::pair<HTEXTURE, int>> toFree;
 
     mutable std::mutex inboxLock;
     std::vector<Delivery> inbox;

@@ -19,8 +19,9 @@ extern TargetRaster* targetRaster;
 extern ImageGrid* shownGrid;
 
 // Images a grid takes in one frame: each becomes a texture, so a page that arrives at
-// once goes up over a few frames instead of in one long one.
-constexpr int gridDeliveriesPerFrame = 3;
+// once goes up over a few frames instead of in one long one (on llvmpipe under load three
+// a frame gave frames of 100 ms and more; one, none past 40 ms, and pages fill as soon).
+constexpr int gridDeliveriesPerFrame = 1;
 
 // While a grid waits for images, a frame that changes nothing keeps the screen for at
 // most this long (in seconds) before it looks for them again: images come from other

@@ -89,7 +89,8 @@ TEST_F(ImageGridTest, ImagesForASetThatWasReplacedAreDroppedAndItsTexturesFreed)
     grid.Deliver(first, 2, Plain(2, 2, 3), "later still");
     grid.Deliver(second, 3, Plain(2, 2, 4), "second");
     grid.TakeDeliveries(fake, 9);
-
+    EXPECT_FALSE(fake.textures.at(shown).freed) << "the frame after may still be drawing it";
+    grid.TakeDeliveries(fake, 9);
     EXPECT_TRUE(fake.textures.at(shown).freed) << "the first set's texture goes";
     for (int cell : {0, 1, 2})
         EXPECT_EQ(grid.State(cell), ImageGrid::CellState::Waiting) << cell;
