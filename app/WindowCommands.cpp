@@ -258,6 +258,8 @@ void CloseGallery()
 void OpenGallery()
 {
     CloseGallery();
+    // The gallery takes the window: the variations are left as V leaves them.
+    variationCells.Close();
     gallery = std::make_unique<PictureGallery>(PicturesFolder(), frameInput.held);
     shownGrid = &gallery->Grid();
 }

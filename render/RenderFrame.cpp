@@ -178,7 +178,7 @@ bool RenderFrame()
         const float margin = 8 * scale;
         shownGrid->Layout(margin, margin, static_cast<float>(baseWidth) * scale - 2 * margin,
                           static_cast<float>(baseHeight) * scale - 2 * margin - 50 * scale, smallFont->lineHeight);
-        shown.grid = shownGrid->Version();
+        shown.imageGrid = shownGrid->Version();
         // The grid covers the part count's place.
         shown.partCount.clear();
     }

@@ -26,8 +26,9 @@ struct ShownScreen {
     std::string lineage;
     // The notice's text, while one shows.
     std::optional<std::string> notice;
-    // The version of the grid shown over the picture (ImageGrid::Version); 0 for none.
-    uint64_t grid = 0;
+    // The version of the image grid shown instead of the picture (ImageGrid::Version,
+    // the gallery's); 0 for none.
+    uint64_t imageGrid = 0;
 
     bool operator==(const ShownScreen&) const = default;
 };

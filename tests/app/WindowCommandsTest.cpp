@@ -718,6 +718,7 @@ TEST_F(WindowCommands, VShowsTheVariationsAndAClickTakesOne)
     EXPECT_FALSE(variationGrid.open);
     for (HTEXTURE texture : variationGrid.textures)
         EXPECT_EQ(texture, 0u);
+}
 
 namespace {
 
@@ -831,4 +832,18 @@ TEST_F(WindowCommands, WhileTheGalleryShowsThePictureTakesNoKeyButXAndItsClosing
     fake.keys = {KEY_X};
     frameTime = nextKeyTime + 1;
     EXPECT_TRUE(RunFrame()) << "X still exits";
+}
+
+TEST_F(WindowCommands, GOverTheVariationsLeavesThemForTheGalleryAndVBehindTheGalleryIsNoKey)
+{
+    Frame({KEY_V});
+    ASSERT_TRUE(variationGrid.open);
+    Frame({});
+    Frame({KEY_G});
+    EXPECT_TRUE(GalleryShows());
+    EXPECT_FALSE(variationGrid.open) << "one grid at a time";
+    Frame({});
+    Frame({KEY_V});
+    EXPECT_FALSE(variationGrid.open);
+    EXPECT_TRUE(GalleryShows());
 }
