@@ -121,8 +121,9 @@ check "the third cell stays empty: the file without a code is skipped" \
     greater 0.01 "$(lit_of "$shots/gallery.png" "250x230+690+50")"
 tap Right
 shot gallery-right
+# Above the notice line, where "Code copied" may still be fading.
 check "a single page does not turn" greater 0.01 \
-    "$(difference "$shots/gallery.png" "$shots/gallery-right.png" "960x900+0+40")"
+    "$(difference "$shots/gallery.png" "$shots/gallery-right.png" "960x780+0+40")"
 tap Escape
 settle closed
 check "Escape closes the gallery on the picture as it was" greater 0.05 \
