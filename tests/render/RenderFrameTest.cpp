@@ -1129,6 +1129,7 @@ TEST_F(RenderFrameTest, ALitSubtreeIsDrawnOnTheProcessorAndInToneModeToo)
         EXPECT_EQ(color, drawn.part.x == 3.0f ? 0xFFC86432u : DimmedColor(0xFFC86432u)) << "part " << drawn.part.x;
     }
     EXPECT_EQ(parts.back().part.x, 3.0f) << "the lit part over the rest";
+}
 
 TEST_F(RenderFrameTest, AGridShownIsDrawnOverThePictureAndItsImagesWakeTheScreen)
 {
