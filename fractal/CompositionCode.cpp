@@ -181,25 +181,36 @@ bool TransformInRange(const PART& t)
            t.scale < 1.0f;
 }
 
-// Reads a "VN3" code whose head is already known to be that version's.
-std::optional<CompositionCode> ReadGenome(std::string_view text, std::string& error)
+// Reads the digits of a code: the head's `headLength` characters, then groups of
+// `groupDigits` digits each after a '-'. Every digit goes into the check, and those
+// after the head into payload; a character out of place is refused with its position.
+bool ReadGroups(std::string_view text, size_t headLength, size_t groupDigits, CheckSum& check,
+                std::vector<int>& payload, std::string& error)
 {
-    CheckSum check;
-    for (size_t i = 0; i < genomeHead.size(); ++i)
+    for (size_t i = 0; i < headLength; ++i)
         check.Add(DigitValue(text[i]));
-    std::vector<int> payload;
-    for (size_t i = genomeHead.size(); i < text.size(); ++i) {
-        const bool dash = (i - genomeHead.size()) % (genomeGroupLength + 1) == 0;
+    for (size_t i = headLength; i < text.size(); ++i) {
+        const bool dash = (i - headLength) % (groupDigits + 1) == 0;
         const int value = DigitValue(text[i]);
         if (dash != (text[i] == '-') || (!dash && value < 0)) {
             error = "The code is mistyped at character " + std::to_string(i + 1);
-            return std::nullopt;
+            return false;
         }
         if (!dash) {
             check.Add(value);
             payload.push_back(value);
         }
     }
+    return true;
+}
+
+// Reads a "VN3" code whose head is already known to be that version's.
+std::optional<CompositionCode> ReadGenome(std::string_view text, std::string& error)
+{
+    CheckSum check;
+    std::vector<int> payload;
+    if (!ReadGroups(text, genomeHead.size(), static_cast<size_t>(genomeGroupLength), check, payload, error))
+        return std::nullopt;
     if (text.size() < GenomeTextLength(2) || text.size() > GenomeTextLength(5)) {
         error = text.size() < GenomeTextLength(2) ? "The code is incomplete" : "The code is too long";
         return std::nullopt;
@@ -417,21 +428,9 @@ std::optional<CompositionCode> CompositionCode::Read(std::string_view given, std
     }
 
     CheckSum check;
-    for (size_t i = 0; i < head.size(); ++i)
-        check.Add(DigitValue(text[i]));
     std::vector<int> payload;
-    for (size_t i = head.size(); i < text.size(); ++i) {
-        bool dash = (i - head.size()) % (groupLength + 1) == 0;
-        int value = DigitValue(text[i]);
-        if (dash != (text[i] == '-') || (!dash && value < 0)) {
-            error = "The code is mistyped at character " + std::to_string(i + 1);
-            return std::nullopt;
-        }
-        if (!dash) {
-            check.Add(value);
-            payload.push_back(value);
-        }
-    }
+    if (!ReadGroups(text, head.size(), static_cast<size_t>(groupLength), check, payload, error))
+        return std::nullopt;
     if (check.sum != 0) {
         error = "The code is mistyped (its check character does not match)";
         return std::nullopt;
