@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "drawing/RectQuad.h"
 #include "drawing/gfxFont.h"
 
 namespace {
@@ -17,21 +18,7 @@ constexpr uint32_t captionColor = 0xFFFFFF20;
 
 void DrawRect(Engine& engine, const ImageGrid::Rect& rect, uint32_t color, HTEXTURE texture)
 {
-    gfxQuad quad{};
-    const float corners[4][2] = {{rect.x, rect.y},
-                                 {rect.x + rect.width, rect.y},
-                                 {rect.x + rect.width, rect.y + rect.height},
-                                 {rect.x, rect.y + rect.height}};
-    for (int i = 0; i < 4; ++i) {
-        quad.v[i].x = corners[i][0];
-        quad.v[i].y = corners[i][1];
-        quad.v[i].z = 0.5f;
-        quad.v[i].col = color;
-        quad.v[i].tx = i == 1 || i == 2 ? 1.0f : 0.0f;
-        quad.v[i].ty = i >= 2 ? 1.0f : 0.0f;
-    }
-    quad.tex = texture;
-    quad.blend = BLEND_ALPHA;
+    gfxQuad quad = RectQuad(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height, color, texture, BLEND_ALPHA);
     engine.Gfx_RenderQuad(&quad);
 }
 

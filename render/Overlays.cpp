@@ -17,6 +17,7 @@
 #include "render/Notice.h"
 #include "registry/KIVO.h"
 #include "registry/KIVO_GRAPHICS.h"
+#include "drawing/RectQuad.h"
 #include "drawing/gfxFont.h"
 
 std::string shownCode;
@@ -88,22 +89,10 @@ float WidestLine(gfxFont* font, const char* text)
 // it shows through dimmed: the text drawn on it reads on the brightest pictures.
 void DrawPanel(float x, float top, float width, float height)
 {
-    gfxQuad quad{};
     const float left = std::trunc(x - width * 0.5f - panelMargin);
     const float right = std::trunc(x + width * 0.5f + panelMargin);
-    const float upper = top - panelMargin;
-    const float lower = top + height + panelMargin;
-    const float corners[4][2] = {{left, upper}, {right, upper}, {right, lower}, {left, lower}};
-    for (int i = 0; i < 4; ++i) {
-        quad.v[i].x = corners[i][0];
-        quad.v[i].y = corners[i][1];
-        quad.v[i].z = 0.5f;
-        quad.v[i].col = overlayPanelColor;
-        quad.v[i].tx = i == 1 || i == 2 ? 1.0f : 0.0f;
-        quad.v[i].ty = i >= 2 ? 1.0f : 0.0f;
-    }
-    quad.tex = 0;
-    quad.blend = 2;
+    gfxQuad quad =
+        RectQuad(left, top - panelMargin, right, top + height + panelMargin, overlayPanelColor, 0, BLEND_ALPHA);
     engine->Gfx_RenderQuad(&quad);
 }
 
@@ -163,19 +152,7 @@ void DrawVariationGrid(float scale)
                             static_cast<float>(std::max(1, engine->Texture_GetWidth(texture)));
             const float v = static_cast<float>(engine->Texture_GetHeight(texture, true)) /
                             static_cast<float>(std::max(1, engine->Texture_GetHeight(texture)));
-            gfxQuad quad{};
-            const float corners[4][2] = {
-                {left, top}, {left + side, top}, {left + side, top + side}, {left, top + side}};
-            for (int i = 0; i < 4; ++i) {
-                quad.v[i].x = corners[i][0];
-                quad.v[i].y = corners[i][1];
-                quad.v[i].z = 0.5f;
-                quad.v[i].col = 0xFFFFFFFF;
-                quad.v[i].tx = i == 1 || i == 2 ? u : 0.0f;
-                quad.v[i].ty = i >= 2 ? v : 0.0f;
-            }
-            quad.tex = texture;
-            quad.blend = BLEND_ALPHA;
+            gfxQuad quad = RectQuad(left, top, left + side, top + side, 0xFFFFFFFF, texture, BLEND_ALPHA, u, v);
             engine->Gfx_RenderQuad(&quad);
         }
         const std::string& label = variationGrid.labels[slot];
