@@ -15,10 +15,12 @@ source "$(dirname "$0")/checks.sh"
 # The picture without the part-count overlay at the top and the status line at the bottom.
 picture_area="960x740+0+110"
 # The grid of a 960x960 window: cells a third of it, each picture 296 pixels a side,
-# 12 from its third's left and 2 from its top, its label under it. The regions keep
-# 4 pixels off the pictures' edges and end above the status line (from 892 down), whose
-# notices cross the bottom row.
-cell_region() { echo "288x240+$(($1 % 3 * 320 + 16))+$(($1 / 3 * 320 + 6))"; }
+# 12 from its third's left and 2 from its top, its label under it. The regions are a
+# band across the middle of each picture, 4 pixels off its sides: below the part
+# count's block at the top (down to about 145, more with a long code), which shows
+# over the grid while the picture under it is drawn, and above the status line (from
+# 892 down), whose notices cross the bottom row.
+cell_region() { echo "288x80+$(($1 % 3 * 320 + 16))+$(($1 / 3 * 320 + 168))"; }
 # The middle cell's label, "this picture", in the overlay's yellow.
 middle_label="296x26+332+616"
 # The slot taken: the first, top left.
@@ -26,6 +28,9 @@ chosen=0
 pictures=$(mktemp -d)
 pid=
 clip=
+# The program ends on SIGTERM only between frames: killed if it does not. xclip serves
+# the clipboard until the display ends, which is not this script's when one was
+# already running: ended here too.
 trap 'kill -- -"$pid" 2>/dev/null; sleep 1; kill -9 -- -"$pid" 2>/dev/null; [ -n "$clip" ] && kill "$clip" 2>/dev/null
       stop_display; rm -rf "$pictures"' EXIT
 start_display || exit 1
@@ -132,7 +137,18 @@ check "the window opens" test -n "$window"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 check "the window is 960x960, as the cell regions take it" test "${WIDTH}x$HEIGHT" = 960x960
 xdotool mousemove $((X + 480)) $((Y + 480))
-check "the first picture settles" settle parent
+# A composition of its own rather than the random first one, whose growth may take
+# longer than the waits here on a busy machine.
+code=$(./vornaly-render --seeds 3,7,1 --size 64x64 --out "$shots/code.png" | sed -n 's/^code: //p')
+check "vornaly-render gives a code" test -n "$code"
+settle start
+printf '%s' "$code" | xclip -selection clipboard -quiet >/dev/null 2>&1 &
+clip=$!
+sleep 0.5
+ctrl_key v
+check "the pasted picture settles" settle parent
+kill "$clip" 2>/dev/null
+clip=
 parent=$(code_now)
 echo "parent: $parent"
 check "Ctrl+C gives the parent's code" test -n "$parent"
