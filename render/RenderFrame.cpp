@@ -12,6 +12,7 @@
 #include "fractal/PartFill.h"
 #include "fractal/SPRITE.h"
 #include "fractal/ToneMode.h"
+#include "fractal/VariationGrid.h"
 #include "fractal/ViewControl.h"
 #include "fractal/WorkRates.h"
 #include "render/LineageDrawing.h"
@@ -203,10 +204,12 @@ bool RenderFrame()
     engine->Gfx_SetClipping(0, 0, clipWidth, clipHeight);
     // At window scale 1 the screen shows the target pixel for pixel, over a cleared
     // screen: a copy gives the same pixels as drawing it blended, for less work. A grid
-    // covers the window on black: a software GL fills only its cells' pixels.
-    if (!shownGrid && windowScale == 1.0)
+    // (the gallery's or the variations') covers the window on black: the picture does not
+    // show between its cells, and a software GL fills only their pixels.
+    const bool gridCovers = shownGrid || variationGrid.open;
+    if (!gridCovers && windowScale == 1.0)
         engine->Gfx_CopyTarget(renderTarget, static_cast<int>(shown.targetX), static_cast<int>(shown.targetY));
-    else if (!shownGrid)
+    else if (!gridCovers)
         targetSprite->Render(shown.targetX, shown.targetY);
     if (windowScale != 1.0)
         engine->Gfx_SetTransform(0, 0, 0, 0, 0, 1.0f, 1.0f);

@@ -18,6 +18,7 @@
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "fractal/ToneMode.h"
+#include "fractal/VariationGrid.h"
 #include "fractal/ViewControl.h"
 #include "registry/KIVO.h"
 #include "drawing/ColorRGBA.h"
@@ -357,16 +358,19 @@ TEST_F(RenderFrameTest, RightButtonHeldDrawsNoPartAndShowsTheTargetShifted)
     EXPECT_EQ(shown.clipW, 960) << "clipped to the logical screen";
 }
 
-TEST_F(RenderFrameTest, TheTargetIsCopiedAtWindowScaleOneAndDrawnScaledBelowIt)
+// The grid of variations covers the window on black: the picture is not shown under it.
+TEST_F(RenderFrameTest, TheTargetIsCopiedAtWindowScaleOneAndDrawnScaledBelowItUnlessTheVariationsCoverIt)
 {
     struct Case {
         double windowScale;
+        bool variations;
         size_t copies;
         size_t targetQuads;
-    } cases[] = {{1.0, 1, 0}, {0.75, 0, 1}};
+    } cases[] = {{1.0, false, 1, 0}, {0.75, false, 0, 1}, {1.0, true, 0, 0}, {0.75, true, 0, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.windowScale);
+        SCOPED_TRACE(testing::Message() << c.windowScale << (c.variations ? " under the variations" : ""));
         windowScale = c.windowScale;
+        variationGrid.open = c.variations;
         fake.copies.clear();
         fake.quads.clear();
         RenderFrame();
@@ -376,6 +380,7 @@ TEST_F(RenderFrameTest, TheTargetIsCopiedAtWindowScaleOneAndDrawnScaledBelowIt)
         EXPECT_EQ(fake.copies.size(), c.copies);
         EXPECT_EQ(targetQuads, c.targetQuads);
     }
+    variationGrid.open = false;
 }
 
 TEST_F(RenderFrameTest, InToneModeThePartsAddUpInAFloatTargetThatTheRenderTargetShowsThroughTheCurve)
