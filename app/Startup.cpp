@@ -45,7 +45,7 @@ Keys and mouse in the window:
                       a click opens a picture, Escape or G closes)
   V                   variations: the picture amid eight variations; click one to take it
   Ctrl+wheel          over the variations: bolder or smaller variations
-  Escape              leave the variations (as V does)
+  Escape              leave the variations (as V does), or end the lineage shown
   L or middle button  the lineage of the part under the pointer; again climbs; Escape ends it
   X                   exit
   left button held    title and key help

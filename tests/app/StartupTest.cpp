@@ -280,7 +280,8 @@ TEST(CommandLine, HelpGivesEveryOptionAndKeyALineAndEnds)
                                  "Ctrl+V ",     "S ",          "Backspace or Left ",
                                  "Right ",      "X ",          "left button held ",
                                  "wheel ",      "Ctrl+wheel ", "right button drag ",
-                                 "F ",          "G "};
+                                 "F ",          "G ",          "T ",
+                                 "V ",          "Escape ",     "L or middle button "};
     for (const char* flag : {"--help", "-h"}) {
         Answer answer = AnswerFor({flag});
         EXPECT_EQ(answer.exitCode, 0) << flag;

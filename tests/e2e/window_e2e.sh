@@ -72,15 +72,19 @@ redraw() {
     tap space
     ctrl_key space
 }
-# Waits up to 30 s for growth and fitting to stop: two screenshots a second apart whose
+# Waits up to 30 s for growth and fitting to stop: three screenshots a second apart whose
 # picture areas match. The last one stays as $shots/$1.png.
 settle() {
+    local steady=0
     shot "$1-before"
     for _ in $(seq 1 30); do
         sleep 1
         shot "$1"
         if greater 0.01 "$(difference "$shots/$1-before.png" "$shots/$1.png" "$picture_area")"; then
-            return 0
+            steady=$((steady + 1))
+            [ "$steady" = 2 ] && return 0
+        else
+            steady=0
         fi
         cp "$shots/$1.png" "$shots/$1-before.png"
     done
@@ -161,10 +165,14 @@ check "the first file is kept as it was" cmp -s "$saved" "$shots/saved-picture.p
 tap t
 check "T draws the picture anew in tone mode" settle toned
 ctrl_key b
-sleep 1
-shot brighter
-check "Ctrl+B in tone mode makes it brighter" greater "$(lit_of "$shots/brighter.png" "$picture_area")" \
-    "$(lit_of "$shots/toned.png" "$picture_area")"
+# The tone pass takes a few frames to show the brighter curve: looked for over 10 s.
+brighter() { greater "$(lit_of "$shots/brighter.png" "$picture_area")" "$(lit_of "$shots/toned.png" "$picture_area")"; }
+for _ in $(seq 1 10); do
+    sleep 1
+    shot brighter
+    brighter && break
+done
+check "Ctrl+B in tone mode makes it brighter" brighter
 tap s
 for _ in $(seq 1 100); do
     [ "$(saved_files | wc -l)" = 3 ] && break
