@@ -247,7 +247,8 @@ TEST(ToneMode, TheSeamMeasureFindsATileDrawnWithAnotherCurve)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 3; ++c)
-                picture[(static_cast<size_t>(y) * width + x) * 4 + c] = static_cast<uint8_t>(20 + (x + y + 30 * c) / 3);
+                picture[(static_cast<size_t>(y * width + x)) * 4 + static_cast<size_t>(c)] =
+                    static_cast<uint8_t>(20 + (x + y + 30 * c) / 3);
     double across = 0, beside = 0;
     SeamMeasure whole(width, height, tile, tile);
     whole.Add(picture.data(), height);
@@ -256,7 +257,7 @@ TEST(ToneMode, TheSeamMeasureFindsATileDrawnWithAnotherCurve)
     for (int y = 2 * tile; y < 3 * tile; ++y)
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 3; ++c) {
-                uint8_t& v = picture[(static_cast<size_t>(y) * width + x) * 4 + c];
+                uint8_t& v = picture[(static_cast<size_t>(y * width + x)) * 4 + static_cast<size_t>(c)];
                 v = static_cast<uint8_t>(std::min(255, v * 104 / 100));
             }
     SeamMeasure banded(width, height, tile, tile);
