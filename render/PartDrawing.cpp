@@ -74,17 +74,8 @@ void DrawPartRun(TIX* watch, float zoom, const PALETTE_ENTRY palette[256], int32
     gfxPartStyle style{pictures.data(),   static_cast<int32_t>(pictures.size()),  colors, registry->originX,
                        registry->originY, static_cast<float>(document.partScale), cursor, next->pictures};
     const auto* parts = reinterpret_cast<const gfxPart*>(next->items);
-    if (raster) {
-        // The pictures NEXT shows, or all when it does not know them.
-        const bool known = (next->pictures >> 63) == 0;
-        for (int32_t i = 0; i < style.pictureCount; ++i) {
-            if (known && (i >= 63 || !((next->pictures >> i) & 1u)))
-                continue;
-            const gfxPicture& picture = pictures[static_cast<size_t>(i)];
-            raster->UsePicture(*engine, i, picture.tex, picture.width, picture.height, picture.hotX, picture.hotY,
-                               (picture.blend & BLEND_ALPHA) == 0);
-        }
-    }
+    if (raster)
+        raster->UsePictures(*engine, pictures.data(), style.pictureCount, next->pictures);
     // Parts from cursor on, through the engine or on the processor.
     auto drawRun = [&](int32_t count) {
         if (raster) {

@@ -29,37 +29,80 @@ TargetRaster::TargetRaster(int targetWidth, int targetHeight, int threads)
 
 TargetRaster::~TargetRaster() = default;
 
-void TargetRaster::UsePicture(Engine& engine, int32_t index, HTEXTURE texture, float pictureWidth, float pictureHeight,
-                              float hotX, float hotY, bool additive)
+void TargetRaster::UsePictures(Engine& owner, const gfxPicture* from, int32_t count, uint64_t parts)
 {
-    if (index < 0)
+    pictureEngine = &owner;
+    table.assign(from, from + std::max(count, 0));
+    shown = parts;
+    if (pictures.size() < table.size())
+        pictures.resize(table.size());
+    for (int32_t i = 0; i < static_cast<int32_t>(pictures.size()); ++i) {
+        if (i >= 63)
+            break;
+        if (i < count && ((shown >> i) & 1u))
+            Read(i);
+        else
+            Forget(i);
+    }
+    if ((shown >> 63) == 0)
+        for (int32_t i = 63; i < static_cast<int32_t>(pictures.size()); ++i)
+            Forget(i);
+}
+
+int32_t TargetRaster::PicturesHeld() const
+{
+    return static_cast<int32_t>(
+        std::count_if(pictures.begin(), pictures.end(), [](const Picture& p) { return !p.texels.empty(); }));
+}
+
+void TargetRaster::Read(int32_t index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= table.size() || !pictureEngine)
         return;
-    if (static_cast<size_t>(index) >= pictures.size())
-        pictures.resize(static_cast<size_t>(index) + 1);
+    const gfxPicture& from = table[static_cast<size_t>(index)];
+    const bool additive = (from.blend & BLEND_ALPHA) == 0;
     Picture& picture = pictures[static_cast<size_t>(index)];
-    if (picture.texture == texture && picture.width == pictureWidth && picture.height == pictureHeight &&
-        picture.hotX == hotX && picture.hotY == hotY && picture.additive == additive && !picture.texels.empty())
+    picture.drawn = true;
+    if (picture.texture == from.tex && picture.width == from.width && picture.height == from.height &&
+        picture.hotX == from.hotX && picture.hotY == from.hotY && picture.additive == additive &&
+        !picture.texels.empty())
         return;
-    picture.texture = texture;
-    picture.width = pictureWidth;
-    picture.height = pictureHeight;
-    picture.hotX = hotX;
-    picture.hotY = hotY;
+    picture.texture = from.tex;
+    picture.width = from.width;
+    picture.height = from.height;
+    picture.hotX = from.hotX;
+    picture.hotY = from.hotY;
     picture.additive = additive;
     int w = 0, h = 0;
-    if (texture == 0) {
-        w = std::max(1, static_cast<int>(pictureWidth));
-        h = std::max(1, static_cast<int>(pictureHeight));
+    if (from.tex == 0) {
+        w = std::max(1, static_cast<int>(from.width));
+        h = std::max(1, static_cast<int>(from.height));
         picture.texels.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 255);
-    } else if (!engine.Texture_ReadPixels(texture, &picture.texels, &w, &h)) {
+    } else if (!pictureEngine->Texture_ReadPixels(from.tex, &picture.texels, &w, &h)) {
         picture.texels.clear();
         w = h = 0;
     }
-    rasterizer->SetPicture(index, picture.texels.empty() ? nullptr : picture.texels.data(), w, h, hotX, hotY, additive);
+    rasterizer->SetPicture(index, picture.texels.empty() ? nullptr : picture.texels.data(), w, h, from.hotX, from.hotY,
+                           additive);
+}
+
+void TargetRaster::Forget(int32_t index)
+{
+    Picture& picture = pictures[static_cast<size_t>(index)];
+    if (picture.texels.empty() && picture.texture == 0 && picture.width == 0)
+        return;
+    picture = Picture{};
+    rasterizer->SetPicture(index, nullptr, 0, 0, 0, 0, false);
 }
 
 void TargetRaster::Clear()
 {
+    // Pictures past 62 that no Draw since the last Clear showed belong to parts gone.
+    for (size_t i = 63; i < pictures.size(); ++i) {
+        if (!pictures[i].drawn)
+            Forget(static_cast<int32_t>(i));
+        pictures[i].drawn = false;
+    }
     if (blank)
         return;
     std::fill(pixels.begin(), pixels.end(), 0);
@@ -73,6 +116,18 @@ void TargetRaster::Draw(const PART* parts, int32_t count, const PALETTE_ENTRY pa
 {
     if (!parts || count <= 0 || width == 0 || height == 0)
         return;
+    if ((shown >> 63) != 0) {
+        // The pictures past 62 these parts show, in one pass without branches unless
+        // there are any.
+        uint32_t far = 0;
+        for (int32_t i = 0; i < count; ++i)
+            far |= static_cast<uint32_t>(parts[i].picture) >= 63u ? 1u : 0u;
+        if (far)
+            for (int32_t i = 0; i < count; ++i)
+                if (parts[i].picture >= 63 && static_cast<size_t>(parts[i].picture) < pictures.size() &&
+                    !pictures[static_cast<size_t>(parts[i].picture)].drawn)
+                    Read(parts[i].picture);
+    }
     RasterScene scene;
     scene.parts = parts;
     scene.count = count;

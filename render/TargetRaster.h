@@ -33,11 +33,18 @@ public:
     int Width() const { return width; }
     int Height() const { return height; }
 
-    // Parts with picture number `index` draw the texels of `texture`, read from the
-    // engine (again only when the texture, hot spot or blend changed); texture 0 is
-    // plain white, width x height. A texture the engine cannot read draws nothing.
-    void UsePicture(Engine& engine, int32_t index, HTEXTURE texture, float width, float height, float hotX, float hotY,
-                    bool additive);
+    // The pictures the parts may show: part picture p draws pictures[p] (p < count), its
+    // texels read from the engine when first drawn (again only when its texture, hot spot
+    // or blend changed); texture 0 is plain white, width x height, and a texture the
+    // engine cannot read draws nothing. `shown` says which the parts use: bit p for
+    // picture p below 63, exactly, and bit 63 for any other. The texels of every picture
+    // below 63 not shown are let go here; those of pictures past 62 are read as the parts
+    // of a Draw first show them, and let go at a Clear when no Draw since the last Clear
+    // showed them. So the raster holds the pictures of the parts it draws, not every
+    // picture it ever drew.
+    void UsePictures(Engine& engine, const gfxPicture* pictures, int32_t count, uint64_t shown);
+    // How many pictures' texels the raster holds.
+    int32_t PicturesHeld() const;
 
     // Every pixel transparent black, as Gfx_Clear(0) leaves the target.
     void Clear();
@@ -61,14 +68,24 @@ private:
         float hotX = 0;
         float hotY = 0;
         bool additive = false;
+        // A Draw since the last Clear showed it.
+        bool drawn = false;
         // Borrowed by the rasterizer.
         std::vector<uint8_t> texels;
     };
+
+    // Reads picture `index` of the table if it is not read as it stands.
+    void Read(int32_t index);
+    void Forget(int32_t index);
 
     int width;
     int height;
     std::unique_ptr<PartRasterizer> rasterizer;
     std::vector<Picture> pictures;
+    // The last UsePictures: the engine, its table and what the parts show.
+    Engine* pictureEngine = nullptr;
+    std::vector<gfxPicture> table;
+    uint64_t shown = 0;
     std::vector<uint8_t> pixels;
     // One flag a row: changed since the last upload; and the rows one Draw changed.
     std::vector<uint8_t> changed;

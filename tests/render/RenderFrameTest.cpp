@@ -954,6 +954,65 @@ TEST(TargetRasterTest, TheProcessorDrawsWhereTheRendererIsSoftwareOrWhereItIsFor
             << c.renderer << " / " << (c.forced ? c.forced : "");
 }
 
+// A composition shows at most a few pictures, but a user may have hundreds: the raster
+// holds the texels of the pictures its parts show, and lets go of the others as the
+// parts change, whether their pictures are named by NEXT's bits (below 63) or found
+// in the parts drawn (past 62).
+TEST(TargetRasterTest, HoldsOnlyThePicturesOfThePartsItDraws)
+{
+    FakeEngine fake;
+    TargetRaster raster(32, 32, 1);
+    // 70 plain white 4 x 4 pictures, hot spot at the corner, alpha-blended.
+    const std::vector<gfxPicture> table(70, gfxPicture{0, 0, 0, 1, 1, 4, 4, 0, 0, BLEND_ALPHA});
+    PALETTE_ENTRY palette[256] = {};
+    palette[1] = {255, 128, 64};
+    const auto bits = [](std::initializer_list<int> pictures) {
+        uint64_t mask = 0;
+        for (int p : pictures)
+            mask |= PART_BUFFER::PictureBit(p);
+        return mask;
+    };
+    const auto draw = [&](std::initializer_list<int> pictures) {
+        std::vector<PART> parts;
+        float x = 0;
+        for (int p : pictures) {
+            parts.push_back(PART{p, x, 0, 0, 1, 1});
+            x += 4;
+        }
+        raster.Draw(parts.data(), static_cast<int32_t>(parts.size()), palette, 0, 0, 1, 1);
+    };
+    const auto lit = [&](int x) { return raster.Pixels()[static_cast<size_t>(x) * 4 + 3] == 255; };
+
+    raster.UsePictures(fake, table.data(), 70, bits({1, 2}));
+    EXPECT_EQ(raster.PicturesHeld(), 2);
+    raster.UsePictures(fake, table.data(), 70, bits({2, 5}));
+    EXPECT_EQ(raster.PicturesHeld(), 2) << "picture 1 let go";
+
+    // Bit 63: the parts name pictures past 62, read as the parts show them.
+    raster.UsePictures(fake, table.data(), 70, bits({2, 65}));
+    EXPECT_EQ(raster.PicturesHeld(), 1) << "picture 5 let go, none past 62 read yet";
+    draw({2, 65});
+    EXPECT_EQ(raster.PicturesHeld(), 2);
+    EXPECT_TRUE(lit(1) && lit(5)) << "both parts drawn";
+    EXPECT_FALSE(lit(9));
+
+    raster.Clear();
+    raster.UsePictures(fake, table.data(), 70, bits({2, 66}));
+    draw({2, 66});
+    EXPECT_EQ(raster.PicturesHeld(), 3) << "picture 65, shown before this Clear, is kept until the next";
+    EXPECT_TRUE(lit(5));
+    raster.Clear();
+    EXPECT_EQ(raster.PicturesHeld(), 2) << "picture 65 let go: no Draw between the Clears showed it";
+
+    raster.UsePictures(fake, table.data(), 70, bits({2}));
+    EXPECT_EQ(raster.PicturesHeld(), 1) << "no picture past 62 shown: all of them let go";
+    // A picture let go is read again when shown again.
+    raster.UsePictures(fake, table.data(), 70, bits({1, 2}));
+    draw({1, 2});
+    EXPECT_EQ(raster.PicturesHeld(), 2);
+    EXPECT_TRUE(lit(1) && lit(5));
+}
+
 TEST_F(RenderFrameTest, NextGenerationLineTellsPartsMemoryAndTimes)
 {
     WorkRates rates;
