@@ -5,9 +5,10 @@
 #
 #   scripts/soak.sh [SECONDS] [BUILD_FOLDER]   default: 1800 s, build-sanitize
 #
-# Memory (resident) is sampled at the start of every 10 s cycle, just after N. Fails on a
-# sanitizer report, an exit before the end, the last sample more than 10 % above the
-# largest of the first third, or an exit code other than 0. Prints one line per sample
+# Memory (resident) is sampled at the start of every 10 s cycle, just after N (the least
+# of three readings). Fails on a sanitizer report, an exit before the end, the last
+# sample more than 10 % above the largest of the first third, or an exit code other
+# than 0. Prints one line per sample
 # and a closing verdict.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -67,7 +68,14 @@ while [ $((SECONDS - start)) -lt "$seconds" ]; do
     xdotool mousemove $((wx + ww / 2)) $((wy + wh / 2))
     hold_key n 0.12
     sleep 1.5
+    # The least of three readings half a second apart: a generation of the last cycle
+    # still being let go is no part of what the program keeps.
     kb=$(rss)
+    for _ in 1 2; do
+        sleep 0.5
+        next=$(rss)
+        [ "$next" -lt "$kb" ] && kb=$next
+    done
     samples+=("$kb")
     echo "soak: $((SECONDS - start)) s, resident $((kb / 1024)) MB"
     while [ $SECONDS -lt $cycle_end ]; do
