@@ -8,8 +8,7 @@
 # Memory (resident) is sampled at the start of every 10 s cycle, just after N (the least
 # of three readings). Fails on a sanitizer report, an exit before the end, the last
 # sample more than 10 % above the largest of the first third, or an exit code other
-# than 0. Prints one line per sample
-# and a closing verdict.
+# than 0. Prints one line per sample and a closing verdict.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-1800}
