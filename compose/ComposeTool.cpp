@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -220,6 +221,24 @@ bool StandardOutputWritten(std::string& error)
     return false;
 }
 
+// Makes the folder options.outPath unless it is there and starts a renderer with the
+// pictures of options.pictureFolders. Null, the cause named on standard error, when
+// either fails: the run's exit code is then 1.
+std::unique_ptr<PictureRenderer> StartRendererInFolder(const ComposeOptions& options)
+{
+    std::string error;
+    if (!MakeFolder(options.outPath, error)) {
+        std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
+        return nullptr;
+    }
+    auto renderer = std::make_unique<PictureRenderer>();
+    if (!renderer->Start(error, Drawing(options), options.pictureFolders)) {
+        std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
+        return nullptr;
+    }
+    return renderer;
+}
+
 // Draws the first options.variations variations of the code's composition into the
 // folder options.outPath as variation-01.png ... (a file already there stays, the
 // picture takes variation-01_2.png ...), each grown to the code's generation (as far
@@ -230,17 +249,12 @@ int DrawVariations(const ComposeOptions& options, const CompositionCode& parentC
 {
     const std::string& folder = options.outPath;
     std::string error;
-    if (!MakeFolder(folder, error)) {
-        std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
-        return 1;
-    }
     int failed = 0;
     {
-        PictureRenderer renderer;
-        if (!renderer.Start(error, Drawing(options), options.pictureFolders)) {
-            std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
+        std::unique_ptr<PictureRenderer> started = StartRendererInFolder(options);
+        if (!started)
             return 1;
-        }
+        PictureRenderer& renderer = *started;
         error = parentCode.MissingPictures(loadedPictures);
         if (!error.empty()) {
             std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
@@ -360,17 +374,12 @@ int DrawBatch(const ComposeOptions& options, uint32_t runtimeSeed)
     const std::string& folder = options.outPath;
     const int32_t count = options.count;
     std::string error;
-    if (!MakeFolder(folder, error)) {
-        std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
-        return 1;
-    }
     int failed = 0;
     {
-        PictureRenderer renderer;
-        if (!renderer.Start(error, Drawing(options), options.pictureFolders)) {
-            std::fprintf(stderr, "vornaly-render: %s\n", error.c_str());
+        std::unique_ptr<PictureRenderer> started = StartRendererInFolder(options);
+        if (!started)
             return 1;
-        }
+        PictureRenderer& renderer = *started;
         // Seeded once the engine is up, so that the batch's first composition is the one
         // that a single run with the same seed makes.
         SeedRuntimeRandom(runtimeSeed);
