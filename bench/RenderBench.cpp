@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "state/App.h"
 #include "app/FrameLoop.h"
@@ -205,6 +206,31 @@ void RunLoop(const char* name)
                     longestLevelsMs, TonePass::bands, longestBandMs);
 }
 
+// The program's own loop, in tone mode or not: a 2^19-part composition on screen, then
+// the next generation begins by itself, grows within the budget and is drawn; then new
+// colours (B) start the growth again from the first generation, whose few parts are
+// drawn at the grown generation's part size, each covering the screen.
+void RunFrameLoops(bool tone)
+{
+    toneMode.on = tone;
+    const std::string mode = tone ? "tone mode: " : "";
+    GrowTo(1 << 19);
+    PictureRenderer::FitView(960, 960);
+    renderCursor = SelectBuffer(NEXT)->count;
+    // The 2^20-part generation begins by itself; the one after it would wait for Tab.
+    document.autoLimit = 1 << 20;
+    frameTime = 100;
+    nextKeyTime = 0;
+    RunLoop((mode + "grow and draw 2^20 parts in the frame loop").c_str());
+    ResetScene();
+    document.Generate(GEN_PALETTE);
+    document.autoMode = 0;
+    frameTime = 100;
+    nextKeyTime = 0;
+    RunLoop((mode + "new colours, regrown to 2^20 parts").c_str());
+    toneMode.on = false;
+}
+
 } // namespace
 
 int main()
@@ -257,43 +283,10 @@ int main()
             DrawWithoutRasterisation(parts == (1 << 16) ? "draw 2^16 parts" : "draw 2^20 parts");
     }
 
-    // The program's own loop: a 2^19-part composition on screen, then the next
-    // generation begins by itself, grows within the budget and is drawn.
-    GrowTo(1 << 19);
-    PictureRenderer::FitView(960, 960);
-    renderCursor = SelectBuffer(NEXT)->count;
-    // The 2^20-part generation begins by itself; the one after it would wait for Tab.
-    document.autoLimit = 1 << 20;
-    frameTime = 100;
-    nextKeyTime = 0;
-    RunLoop("grow and draw 2^20 parts in the frame loop");
-
-    // New colours (B): growth starts again from the first generation, whose few parts
-    // are drawn at the grown generation's part size, each covering the screen.
-    ResetScene();
-    document.Generate(GEN_PALETTE);
-    document.autoMode = 0;
-    frameTime = 100;
-    nextKeyTime = 0;
-    RunLoop("new colours, regrown to 2^20 parts");
-
+    RunFrameLoops(false);
     // Both again in tone mode: the parts add up in the float target, whose block levels
     // are read and which the tone pass shows after every frame that drew parts.
-    toneMode.on = true;
-    GrowTo(1 << 19);
-    PictureRenderer::FitView(960, 960);
-    renderCursor = SelectBuffer(NEXT)->count;
-    document.autoLimit = 1 << 20;
-    frameTime = 100;
-    nextKeyTime = 0;
-    RunLoop("tone mode: grow and draw 2^20 parts in the frame loop");
-    ResetScene();
-    document.Generate(GEN_PALETTE);
-    document.autoMode = 0;
-    frameTime = 100;
-    nextKeyTime = 0;
-    RunLoop("tone mode: new colours, regrown to 2^20 parts");
-    toneMode.on = false;
+    RunFrameLoops(true);
 
     // The largest generation the program grows, shown: its memory is what the window
     // holds at its fullest (drawing it all takes a minute on a software renderer, and
