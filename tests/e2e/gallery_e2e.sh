@@ -5,57 +5,12 @@
 # page, Escape closes, and a click on a thumbnail opens its picture.
 # Usage: gallery_e2e.sh RUN_DIR SCRIPTS_DIR SCREENSHOT_DIR
 set -uo pipefail
-run_dir=$1
-scripts_dir=$2
-shots=$3
-mkdir -p "$shots"
-source "$scripts_dir/desktop.sh"
 source "$(dirname "$0")/checks.sh"
 
 picture_area="960x740+0+110"
 pictures=$(mktemp -d)
-pid=
-trap 'kill -- -"$pid" 2>/dev/null; stop_display; rm -rf "$pictures"' EXIT
-start_display || exit 1
-export SDL_AUDIODRIVER=dummy
-cd "$run_dir"
+start_session "$@"
 
-shot() { screenshot "$window" "$shots/$1.png"; }
-tap() {
-    xdotool key "$1"
-    sleep 0.5
-}
-ctrl_key() {
-    xdotool keydown ctrl
-    sleep 0.1
-    xdotool key "$1"
-    sleep 0.1
-    xdotool keyup ctrl
-    sleep 0.3
-}
-code_now() {
-    printf '' | xclip -selection clipboard
-    ctrl_key c
-    local text
-    for _ in $(seq 1 50); do
-        text=$(xclip -o -selection clipboard 2>/dev/null)
-        [ -n "$text" ] && break
-        sleep 0.1
-    done
-    printf '%s\n' "$text"
-}
-settle() {
-    shot "$1-before"
-    for _ in $(seq 1 30); do
-        sleep 1
-        shot "$1"
-        if greater 0.01 "$(difference "$shots/$1-before.png" "$shots/$1.png" "$picture_area")"; then
-            return 0
-        fi
-        cp "$shots/$1.png" "$shots/$1-before.png"
-    done
-    return 1
-}
 # Waits up to 20 s for a PNG file in folder $1; prints the newest.
 wait_png() {
     for _ in $(seq 1 100); do
@@ -77,13 +32,8 @@ click_at() {
     sleep 0.5
 }
 
-XDG_PICTURES_DIR=$pictures setsid ./vornaly &
-pid=$!
-answer_box "Vornaly" Escape
-window=$(wait_window "Vornaly - vornaly.art" 15)
-check "the window opens" test -n "$window"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+check "the window opens" start_program "$pictures"
+[ -n "$window" ] || exit 1
 settle start
 
 # --- S saves one picture, then F a favourite of another ---

@@ -7,11 +7,6 @@
 # and the program stay.
 # Usage: lineage_e2e.sh RUN_DIR SCRIPTS_DIR SCREENSHOT_DIR
 set -uo pipefail
-run_dir=$1
-scripts_dir=$2
-shots=$3
-mkdir -p "$shots"
-source "$scripts_dir/desktop.sh"
 source "$(dirname "$0")/checks.sh"
 
 # Below the part count's block (the count, the code, its hint and the next generation's
@@ -20,18 +15,8 @@ source "$(dirname "$0")/checks.sh"
 picture_area="960x650+0+150"
 lineage_line="960x70+0+815"
 status_line="960x34+0+892"
-pid=
-clip=
-# The program ends on SIGTERM only between frames; a question box on screen holds it.
-# xclip serves the clipboard until the display ends, which is not this script's when
-# one was already running: ended here too.
-trap 'kill -- -"$pid" 2>/dev/null; sleep 1; kill -9 -- -"$pid" 2>/dev/null; [ -n "$clip" ] && kill "$clip" 2>/dev/null
-      stop_display' EXIT
-start_display || exit 1
-export SDL_AUDIODRIVER=dummy
-cd "$run_dir"
+start_session "$@"
 
-shot() { screenshot "$window" "$shots/$1.png"; }
 # Mean brightness of the picture area, 0..1.
 brightness() { convert "$shots/$1.png" -crop "$picture_area" +repage -colorspace Gray -format "%[fx:mean]" info:; }
 # Share of the picture between the part count's block and the lineage line that is
@@ -49,46 +34,17 @@ changed_in() {
     compare -fuzz 10% -metric AE "$a" "$b" null: 2>&1 | cut -d' ' -f1
     rm -f "$a" "$b"
 }
-ctrl_key() {
-    xdotool keydown ctrl
-    sleep 0.1
-    xdotool key "$1"
-    sleep 0.1
-    xdotool keyup ctrl
-    sleep 0.3
-}
-# Waits up to 60 s for the picture to stand still; the last screenshot stays as $1.
-settle() {
-    shot "$1-before"
-    for _ in $(seq 1 60); do
-        sleep 1
-        shot "$1"
-        greater 20 "$(changed_in "$1-before" "$1" "$picture_area")" && return 0
-        cp "$shots/$1.png" "$shots/$1-before.png"
-    done
-    return 1
-}
+# The picture settles within 60 s, and stands still when fewer than 20 of its pixels
+# change (fuzz 10 %).
+settle_seconds=60
+pictures_agree() { greater 20 "$(changed_in "$1" "$2" "$picture_area")"; }
 
 code=$(./vornaly-render --seeds 4,1,1 --generations 19 --size 64x64 --out "$shots/code.png" | sed -n 's/^code: //p')
 check "vornaly-render gives a code of 2^20 parts" test -n "$code"
 
-setsid ./vornaly &
-pid=$!
-# On a busy machine the box may take the key before it listens: asked again until the
-# window shows.
-window=
-for _ in 1 2 3; do
-    answer_box "Vornaly" Escape
-    window=$(wait_window "Vornaly - vornaly.art" 10) && break
-done
-check "the window opens" test -n "$window"
+check "the window opens" start_program
 [ -n "$window" ] || exit 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + 480)) $((Y + 480))
-sleep 2
-printf '%s' "$code" | xclip -selection clipboard -quiet >/dev/null 2>&1 &
-clip=$!
-sleep 0.5
+serve_clipboard "$code"
 ctrl_key v
 check "the pasted code is grown and drawn" settle pasted
 

@@ -3,20 +3,9 @@
 # long enough for a 50 fps poll, screenshots compared by region.
 # Usage: program_e2e.sh RUN_DIR SCRIPTS_DIR SCREENSHOT_DIR CLOSE_WINDOW_TOOL
 set -uo pipefail
-run_dir=$1
-scripts_dir=$2
-shots=$3
-close_window=$4
-mkdir -p "$shots"
-source "$scripts_dir/desktop.sh"
 source "$(dirname "$0")/checks.sh"
-
-shot() { screenshot "$window" "$shots/$1.png"; }
-
-trap 'kill -- -"$pid" 2>/dev/null; stop_display' EXIT
-start_display || exit 1
-export SDL_AUDIODRIVER=dummy
-cd "$run_dir"
+close_window=$4
+start_session "$@"
 setsid ./vornaly &
 pid=$!
 

@@ -5,11 +5,6 @@
 # it; Escape leaves the grid, Backspace returns to the picture before.
 # Usage: variations_e2e.sh RUN_DIR SCRIPTS_DIR SCREENSHOT_DIR
 set -uo pipefail
-run_dir=$1
-scripts_dir=$2
-shots=$3
-mkdir -p "$shots"
-source "$scripts_dir/desktop.sh"
 source "$(dirname "$0")/checks.sh"
 
 # The picture without the part-count overlay at the top and the status line at the bottom.
@@ -26,57 +21,9 @@ middle_label="296x26+332+616"
 # The slot taken: the first, top left.
 chosen=0
 pictures=$(mktemp -d)
-pid=
-clip=
-# The program ends on SIGTERM only between frames: killed if it does not. xclip serves
-# the clipboard until the display ends, which is not this script's when one was
-# already running: ended here too.
-trap 'kill -- -"$pid" 2>/dev/null; sleep 1; kill -9 -- -"$pid" 2>/dev/null; [ -n "$clip" ] && kill "$clip" 2>/dev/null
-      stop_display; rm -rf "$pictures"' EXIT
-start_display || exit 1
-export SDL_AUDIODRIVER=dummy
-cd "$run_dir"
+start_session "$@"
+settle_seconds=60
 
-shot() { screenshot "$window" "$shots/$1.png"; }
-tap() {
-    xdotool key "$1"
-    sleep 0.5
-}
-ctrl_key() {
-    xdotool keydown ctrl
-    sleep 0.1
-    xdotool key "$1"
-    sleep 0.1
-    xdotool keyup ctrl
-    sleep 0.3
-}
-# The code of what is shown, through Ctrl+C and the clipboard (read until the program
-# has put it there; a frame that begins a generation holds keys back: asked again).
-code_now() {
-    local text=
-    for _ in 1 2 3; do
-        printf '' | xclip -selection clipboard
-        ctrl_key c
-        for _ in $(seq 1 50); do
-            text=$(xclip -o -selection clipboard 2>/dev/null)
-            [ -n "$text" ] && break 2
-            sleep 0.1
-        done
-    done
-    printf '%s\n' "$text"
-}
-# Waits up to 60 s for growth and fitting to stop: two screenshots a second apart whose
-# picture areas match. The last one stays as $shots/$1.png.
-settle() {
-    shot "$1-before"
-    for _ in $(seq 1 60); do
-        sleep 1
-        shot "$1"
-        greater 0.01 "$(difference "$shots/$1-before.png" "$shots/$1.png" "$picture_area")" && return 0
-        cp "$shots/$1.png" "$shots/$1-before.png"
-    done
-    return 1
-}
 grid_shows() { greater "$(yellow_of "$shots/$1.png" "$middle_label")" 20; }
 # Share of a cell's pixels brighter than 30 %: the picture under the grid's panel shows
 # at a quarter of its brightness at most, so only a cell's own picture counts.
@@ -125,30 +72,18 @@ cell_difference() {
     difference "$shots/cell-a.png" "$shots/cell-b.png"
 }
 
-XDG_PICTURES_DIR=$pictures setsid ./vornaly &
-pid=$!
-window=
-for _ in 1 2 3; do
-    answer_box "Vornaly" Escape
-    window=$(wait_window "Vornaly - vornaly.art" 10) && break
-done
-check "the window opens" test -n "$window"
+check "the window opens" start_program "$pictures"
 [ -n "$window" ] || exit 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
 check "the window is 960x960, as the cell regions take it" test "${WIDTH}x$HEIGHT" = 960x960
-xdotool mousemove $((X + 480)) $((Y + 480))
 # A composition of its own rather than the random first one, whose growth may take
 # longer than the waits here on a busy machine.
 code=$(./vornaly-render --seeds 3,7,1 --size 64x64 --out "$shots/code.png" | sed -n 's/^code: //p')
 check "vornaly-render gives a code" test -n "$code"
 settle start
-printf '%s' "$code" | xclip -selection clipboard -quiet >/dev/null 2>&1 &
-clip=$!
-sleep 0.5
+serve_clipboard "$code"
 ctrl_key v
 check "the pasted picture settles" settle parent
-kill "$clip" 2>/dev/null
-clip=
+stop_clipboard
 parent=$(code_now)
 echo "parent: $parent"
 check "Ctrl+C gives the parent's code" test -n "$parent"

@@ -6,89 +6,22 @@
 # processor: saved as shown, and a key that answers after the window idled.
 # Usage: window_e2e.sh RUN_DIR SCRIPTS_DIR SCREENSHOT_DIR
 set -uo pipefail
-run_dir=$1
-scripts_dir=$2
-shots=$3
-mkdir -p "$shots"
-source "$scripts_dir/desktop.sh"
 source "$(dirname "$0")/checks.sh"
 
 # The picture without the part-count overlay at the top and the status line at the bottom.
 picture_area="960x740+0+110"
 status_line="960x34+0+892"
 pictures=$(mktemp -d)
-pid=
-trap 'kill -- -"$pid" 2>/dev/null; stop_display; chmod -R u+w "$pictures"; rm -rf "$pictures"' EXIT
-start_display || exit 1
-export SDL_AUDIODRIVER=dummy
+start_session "$@"
 # The first two runs draw their parts through GL (what vornaly-render --renderer gl
 # draws), the third on the processor, as the window does on any software GL.
 export VORNALY_RENDERER=gl
-cd "$run_dir"
 
-shot() { screenshot "$window" "$shots/$1.png"; }
-# Starts the program saving into the pictures folder $1, answers the full-screen
-# question with No and puts the pointer over the window's centre; sets pid and window.
-start_program() {
-    XDG_PICTURES_DIR=$1 setsid ./vornaly &
-    pid=$!
-    answer_box "Vornaly" Escape
-    window=$(wait_window "Vornaly - vornaly.art" 15) || return 1
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-    sleep 2
-}
-# Presses key $1 once: the engine keeps a key pressed between two frames for one
-# frame, so a tap is one command however slow the frames are.
-tap() {
-    xdotool key "$1"
-    sleep 0.5
-}
-# Taps key $1 with Ctrl held.
-ctrl_key() {
-    xdotool keydown ctrl
-    sleep 0.1
-    xdotool key "$1"
-    sleep 0.1
-    xdotool keyup ctrl
-    sleep 0.3
-}
-# The code of what is shown, through Ctrl+C and the clipboard: the clipboard is emptied
-# first, and read until the program has put the code there (slow frames take a while).
-code_now() {
-    printf '' | xclip -selection clipboard
-    ctrl_key c
-    local text
-    for _ in $(seq 1 50); do
-        text=$(xclip -o -selection clipboard 2>/dev/null)
-        [ -n "$text" ] && break
-        sleep 0.1
-    done
-    printf '%s\n' "$text"
-}
 # Draws every part afresh (Space, then Ctrl+Space back to the same colours): parts
 # drawn while a generation grew keep the part size of that moment.
 redraw() {
     tap space
     ctrl_key space
-}
-# Waits up to 30 s for growth and fitting to stop: three screenshots a second apart whose
-# picture areas match. The last one stays as $shots/$1.png.
-settle() {
-    local steady=0
-    shot "$1-before"
-    for _ in $(seq 1 30); do
-        sleep 1
-        shot "$1"
-        if greater 0.01 "$(difference "$shots/$1-before.png" "$shots/$1.png" "$picture_area")"; then
-            steady=$((steady + 1))
-            [ "$steady" = 2 ] && return 0
-        else
-            steady=0
-        fi
-        cp "$shots/$1.png" "$shots/$1-before.png"
-    done
-    return 1
 }
 same_picture_file() { greater 0.05 "$(difference "$1" "$2" "$picture_area")"; }
 same_picture() { same_picture_file "$shots/$1.png" "$shots/$2.png"; }
@@ -110,8 +43,8 @@ composition() { cut -d- -f1-4 <<<"$1"; }
 saved_files() { find "$pictures/Vornaly" -name '*.png' 2>/dev/null | sort; }
 
 # --- First run: N a few times, save the picture, copy its code, save again ---
-start_program "$pictures"
-check "the window opens" test -n "$window"
+check "the window opens" start_program "$pictures"
+[ -n "$window" ] || exit 1
 settle start
 for _ in 1 2 3; do
     tap n
@@ -214,14 +147,14 @@ start_program "$read_only"
 # While generations begin by themselves each one holds the keys back for the key delay,
 # and a tap would be lost.
 settle start
-printf '%s\n' "$copied" | xclip -selection clipboard
+serve_clipboard "$copied"
 check "xclip holds the code" test "$(xclip -o -selection clipboard)" = "$copied"
 ctrl_key v
 check "the pasted picture settles" settle pasted
 check "Ctrl+V of the code shows the same picture in a second run" same_picture first pasted
 check "and the same composition" test "$(composition "$(code_now)")" = "$(composition "$copied")"
 
-printf 'not a code' | xclip -selection clipboard
+serve_clipboard 'not a code'
 ctrl_key v
 shot refused
 check "a clipboard without a code shows a message" status_appears pasted refused
