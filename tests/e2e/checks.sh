@@ -200,3 +200,16 @@ settle() {
     done
     return 1
 }
+# Taps X and checks that the program exits with code 0.
+quit_with_x() {
+    tap x
+    wait_exit "$pid"
+    check "X exits with code 0 (got $code)" test "$code" = 0
+}
+# The last words of a script: where its screenshots are and how many checks passed;
+# fails if any failed.
+summary() {
+    echo "screenshots: $shots"
+    echo "$passed passed, $failed failed"
+    [ "$failed" = 0 ]
+}

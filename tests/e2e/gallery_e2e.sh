@@ -97,9 +97,5 @@ settle back
 check "Backspace goes back to the picture the gallery was opened over" \
     test "$(composition "$(code_now)")" = "$(composition "$third_code")"
 
-tap x
-wait_exit "$pid"
-check "X exits with code 0 (got $code)" test "$code" = 0
-echo "screenshots: $shots"
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+quit_with_x
+summary

@@ -88,5 +88,4 @@ xdotool key x
 sleep 2
 check "X still ends it" bash -c "! kill -0 $pid 2>/dev/null"
 
-echo "passed $passed, failed $failed"
-[ "$failed" -eq 0 ]
+summary

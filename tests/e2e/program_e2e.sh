@@ -149,6 +149,4 @@ wait_exit "$pid"
 check "after the error the program exits with code 0 (got $code)" test "$code" = 0
 rm -rf "$broken"
 
-echo "screenshots: $shots"
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+summary

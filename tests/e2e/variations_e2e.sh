@@ -152,10 +152,6 @@ echo "back:   $back"
 check "Backspace returns to the parent's code" test "$back" = "$parent"
 check "and to its picture" greater 0.05 "$(difference "$shots/parent.png" "$shots/back.png" "$picture_area")"
 
-tap x
-wait_exit "$pid"
-check "X exits with code 0 (got $code)" test "$code" = 0
+quit_with_x
 
-echo "screenshots: $shots"
-echo "passed $passed, failed $failed"
-[ "$failed" -eq 0 ]
+summary

@@ -133,9 +133,7 @@ check "with few pixels apart" greater 23040 "$apart"
 tap t
 check "T again leaves tone mode" settle untoned
 check "and the code is a VN1 code again" grep -qxE 'VN1(-[0-9A-Z]{7}){11}' <<<"$(code_now)"
-tap x
-wait_exit "$pid"
-check "X exits with code 0 (got $code)" test "$code" = 0
+quit_with_x
 
 # --- Second run, with a pictures folder that cannot be written ---
 read_only="$pictures/read-only"
@@ -195,9 +193,7 @@ tap n
 sleep 2
 shot goes-on
 check "the program goes on" greater "$(difference "$shots/not-saved.png" "$shots/goes-on.png" "$picture_area")" 0.3
-tap x
-wait_exit "$pid"
-check "X exits with code 0 (got $code)" test "$code" = 0
+quit_with_x
 
 # --- Third run, the parts drawn on the processor ---
 export VORNALY_RENDERER=cpu
@@ -234,10 +230,6 @@ sleep 2
 shot cpu-after-n
 check "N after the idle time shows another picture" \
     greater "$(difference "$shots/cpu-idle.png" "$shots/cpu-after-n.png" "$picture_area")" 0.3
-tap x
-wait_exit "$pid"
-check "X exits with code 0 (got $code)" test "$code" = 0
+quit_with_x
 
-echo "screenshots: $shots"
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+summary
