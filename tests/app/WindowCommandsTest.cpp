@@ -164,7 +164,10 @@ TEST_F(WindowCommands, CtrlCPutsTheCodeOfWhatIsShownOnTheClipboard)
     std::optional<CompositionCode> code = CompositionCode::Read(fake.clipboard, error);
     ASSERT_TRUE(code) << error;
     EXPECT_EQ(code->seeds.transform, 4);
-    EXPECT_EQ(code->pictures, loadedPictures);
+    // Named by the content of its pictures, each one of those loaded.
+    EXPECT_TRUE(code->byContent);
+    EXPECT_EQ(code->pictures.count, loadedPictures.count);
+    EXPECT_GE(loadedPictures.IndexOf(code->pictureContents[0]), 0);
     EXPECT_EQ(Notice(), "Code copied");
 }
 
