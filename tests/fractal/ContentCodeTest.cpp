@@ -424,7 +424,54 @@ TEST_F(ContentCode, GoldenCodesReadToTheirFieldsAndGrowTheSamePartsAsTheDayTheyW
         uint64_t partsHash;
     };
     const Row rows[] = {
-        {"", {1, 1, 1}, 0, 0, false, 0, {}, 0, 0, 0},
+        // Made by N from the six pictures, grown to generation 5.
+        {"VN4-0005000-6000700-32KZR00-0000000-0000000-0000000-0000000-000000Z-W8YQ18Y-Q18YR0G-0S7CE9X-F4XHRTZ-WKP73BY-"
+         "0000000-000000W",
+         {5, 6, 7},
+         6,
+         5,
+         false,
+         0,
+         {0xC9D8E4F5u, 0xC9D8E35Fu, 0xC9D8E35Fu, 0x00000000u, 0x00000000u},
+         3,
+         243,
+         0xa07537cb26c79616ull},
+        // In tone mode, brightness -2.
+        {"VN4-00W4000-1002D00-32KZR00-0000000-0000000-0000000-0000000-000000Z-W1NA449-3T26R0Z-YS7CEXV-34XHVQC-0000000-"
+         "0000000-000000J",
+         {900, 1, 77},
+         6,
+         5,
+         true,
+         -2,
+         {0xC9D8EEECu, 0xC9D8EEECu, 0x00000000u, 0x00000000u, 0x00000000u},
+         2,
+         32,
+         0xb4ef0101d6ad330eull},
+        // Zoomed, moved, parts resized, colours shifted, auto mode off, at generation 3.
+        {"VN4-3RJ0KYZ-H001A00-31KZNAN-ANANANA-NR0MG00-0000000-G244000-000000Z-YG00000-00000H0-0S7CEXV-34XHREG-0000000-"
+         "0000000-0000001",
+         {123456, 654321, 42},
+         6,
+         3,
+         false,
+         0,
+         {0xC9D8EEECu, 0xC9D8E1D0u, 0x00000000u, 0x00000000u, 0x00000000u},
+         2,
+         8,
+         0x94f2f7b57548f96bull},
+        // Five transforms, one picture on two of them.
+        {"VN4-0003000-7000100-32KZR00-0000000-0000000-0000000-0000000-000000Z-W1NA449-3T26R0G-0S7CE10-Z4XHVQC-CKP7409-"
+         "JERWKTY-9V3G876",
+         {3, 7, 1},
+         6,
+         5,
+         false,
+         0,
+         {0xC9D8E083u, 0xC9D8EEECu, 0xC9D8E402u, 0xC9D8E4F5u, 0xC9D8E083u},
+         5,
+         3125,
+         0x5365e3ca1fe0ace6ull},
     };
     std::vector<Picture> reversed = SixPictures();
     std::reverse(reversed.begin(), reversed.end());
@@ -451,39 +498,5 @@ TEST_F(ContentCode, GoldenCodesReadToTheirFieldsAndGrowTheSamePartsAsTheDayTheyW
         EXPECT_EQ(HashOf(next->items, next->count), row.partsHash);
         EXPECT_EQ(toneMode.on, row.tone);
         EXPECT_EQ(code->Text(), row.text);
-    }
-}
-TEST_F(ContentCode, TEMPPRINT)
-{
-    std::vector<Picture> reversed = SixPictures();
-    std::reverse(reversed.begin(), reversed.end());
-    const PictureSetFingerprint set = SetOf(reversed);
-    struct In {
-        StreamSeeds seeds;
-        int kind;
-    };
-    for (In in : {In{{5, 6, 7}, 0}, In{{900, 1, 77}, 1}, In{{123456, 654321, 42}, 2}, In{{3, 7, 1}, 0}}) {
-        document.Generate(GEN_ALL, in.seeds);
-        GrowToGeneration(in.kind == 2 ? 3 : 5);
-        toneMode.on = in.kind == 1;
-        toneMode.brightness = in.kind == 1 ? -2 : 0;
-        if (in.kind == 2) {
-            document.autoMode = 0;
-            document.zoom = 1.0 / 3.0;
-            document.panX = -12.5;
-            document.panY = 40.25;
-            document.partScale = 0.75;
-            document.paletteShift = 17;
-        }
-        std::string error;
-        CompositionCode c = *CompositionCode::Capture(six, error);
-        c.Show(set);
-        const PART_BUFFER* next = SelectBuffer(NEXT);
-        std::printf("ROW {\"%s\", {%d, %d, %d}, %u, %d, %s, %d, {0x%08Xu, 0x%08Xu, 0x%08Xu, 0x%08Xu, 0x%08Xu}, %d, %d, "
-                    "0x%016llxull},\n",
-                    c.Text().c_str(), c.seeds.transform, c.seeds.mutation, c.seeds.palette, c.pictures.count,
-                    c.generation, c.tone ? "true" : "false", c.brightness, c.pictureContents[0], c.pictureContents[1],
-                    c.pictureContents[2], c.pictureContents[3], c.pictureContents[4], document.transformCount,
-                    next->count, (unsigned long long)HashOf(next->items, next->count));
     }
 }
