@@ -521,6 +521,12 @@ int main(int argc, char** argv)
         options.haveGenerations = true;
         // A varied code's composition is not the seeds': it is grown for the drawing alone.
         options.generations = options.code.varied ? 0 : options.code.generation - 1;
+        // A code that names its pictures by content composes as from the set it was
+        // made with, whatever is here: its figures are those of its picture.
+        if (options.code.byContent) {
+            options.havePictureCount = true;
+            options.pictureCount = static_cast<int32_t>(options.code.pictures.count);
+        }
     }
 
     ComposeEngine composeEngine;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "fractal/FrameHandler.h"
@@ -23,6 +24,8 @@ constexpr std::string_view digits = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
 constexpr std::string_view head = "VN1";
 constexpr std::string_view toneHead = "VN2";
 constexpr std::string_view genomeHead = "VN3";
+// Version 4: a composition of seeds with its pictures named by content.
+constexpr std::string_view contentHead = "VN4";
 // Version 3: groups of this many characters, the last one shorter when the payload ends.
 constexpr int genomeGroupLength = 12;
 // Tone and brightness, generation, four doubles, shift, auto mode, palette walk, count.
@@ -63,6 +66,12 @@ constexpr int brightnessBits = 8;
 constexpr int paddingBits = PayloadLength(groupCount) * 5 - fieldBits;
 constexpr int tonePaddingBits = PayloadLength(toneGroupCount) * 5 - fieldBits - brightnessBits;
 static_assert(paddingBits == 2 && tonePaddingBits == 29);
+// Version 4: seeds, picture count, generation, four doubles, shift, auto mode, tone and
+// brightness; then each of five transforms' picture content hash and blend. No padding.
+constexpr int contentGroupCount = 15;
+constexpr int contentFieldBits = 3 * 20 + 16 + 5 + 4 * 64 + 8 + 1 + 1 + 8;
+constexpr int contentPictureBits = 32 + 1;
+static_assert(contentFieldBits + 5 * contentPictureBits == PayloadLength(contentGroupCount) * 5);
 // The head and, before each group, a '-'.
 constexpr size_t TextLength(int groups)
 {
@@ -290,6 +299,110 @@ std::optional<CompositionCode> ReadGenome(std::string_view text, std::string& er
     return code;
 }
 
+// Reads a "VN4" code whose head is already known to be that version's.
+std::optional<CompositionCode> ReadContent(std::string_view text, std::string& error)
+{
+    const size_t textLength = TextLength(contentGroupCount);
+    if (text.size() != textLength) {
+        error = text.size() < textLength ? "The code is incomplete" : "The code is too long";
+        return std::nullopt;
+    }
+    CheckSum check;
+    std::vector<int> payload;
+    if (!ReadGroups(text, contentHead.size(), static_cast<size_t>(groupLength), check, payload, error))
+        return std::nullopt;
+    if (check.sum != 0) {
+        error = "The code is mistyped (its check character does not match)";
+        return std::nullopt;
+    }
+
+    CompositionCode code;
+    code.byContent = true;
+    BitReader bits(payload);
+    code.seeds.transform = static_cast<int32_t>(bits.Take(20));
+    code.seeds.mutation = static_cast<int32_t>(bits.Take(20));
+    code.seeds.palette = static_cast<int32_t>(bits.Take(20));
+    code.pictures.count = static_cast<uint32_t>(bits.Take(16));
+    code.generation = static_cast<int32_t>(bits.Take(5));
+    for (double* v : {&code.zoom, &code.panX, &code.panY, &code.partScale})
+        *v = std::bit_cast<double>(bits.Take(64));
+    code.paletteShift = static_cast<int32_t>(bits.Take(8));
+    code.autoMode = bits.Take(1) != 0;
+    code.tone = bits.Take(1) != 0;
+    code.brightness = static_cast<int8_t>(static_cast<uint8_t>(bits.Take(8)));
+    for (int i = 0; i < 5; ++i) {
+        code.pictureContents[i] = static_cast<uint32_t>(bits.Take(32));
+        code.pictureAdditive[i] = bits.Take(1) != 0;
+    }
+
+    for (int32_t seed : {code.seeds.transform, code.seeds.mutation, code.seeds.palette}) {
+        if (seed < 1 || seed > CompositionCode::seedLimit) {
+            error = "The code has a seed out of range";
+            return std::nullopt;
+        }
+    }
+    const int32_t transforms = TransformCountOf(code.seeds.transform);
+    int64_t parts = 1;
+    for (int32_t g = 0; g < code.generation && parts <= maxItems; ++g)
+        parts *= transforms;
+    if (code.generation < 1 || parts > maxItems) {
+        error = "The code has a generation out of range";
+        return std::nullopt;
+    }
+    if (!ViewInRange(code, error))
+        return std::nullopt;
+    // The transforms past the seed's count have no picture, and a composition has at
+    // least one picture to draw from.
+    bool written = code.pictures.count >= 1 && (code.tone || code.brightness == 0);
+    for (int32_t i = transforms; i < 5; ++i)
+        written = written && code.pictureContents[i] == 0 && !code.pictureAdditive[i];
+    if (!written) {
+        error = "The code is not one that Vornaly writes";
+        return std::nullopt;
+    }
+    return code;
+}
+
+// The transforms a code names pictures of: none for version 1 and 2.
+int32_t NamedPictures(const CompositionCode& code)
+{
+    if (code.varied)
+        return std::min(code.genome.count, 5);
+    return code.byContent ? TransformCountOf(code.seeds.transform) : 0;
+}
+
+// Puts into `found` the position of each of the code's `count` pictures in the loaded
+// set: where the set has it with the code's blend, there; where it has it only with the
+// other, a twin past the registry's pictures (the one returned) draws it with the
+// code's. Every picture is known to be in the set.
+std::vector<SPRITE::PictureTwin> FindPictures(const CompositionCode& code, int32_t count,
+                                              const PictureSetFingerprint& loaded, int32_t (&found)[5])
+{
+    std::vector<SPRITE::PictureTwin> twins;
+    const int32_t registered = registry ? registry->GraphicsCount() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t picture = -1;
+        for (size_t at = 0; at < loaded.contents.size() && picture < 0; ++at) {
+            const int32_t candidate = static_cast<int32_t>(at);
+            if (loaded.contents[at] == code.pictureContents[i] &&
+                document.DrawnAdditive(candidate) == code.pictureAdditive[i])
+                picture = candidate;
+        }
+        if (picture < 0) {
+            const int32_t source = loaded.IndexOf(code.pictureContents[i]);
+            for (const SPRITE::PictureTwin& twin : twins)
+                if (twin.source == source)
+                    picture = twin.index;
+            if (picture < 0) {
+                picture = registered + static_cast<int32_t>(twins.size());
+                twins.push_back({picture, source});
+            }
+        }
+        found[i] = picture;
+    }
+    return twins;
+}
+
 std::string Describe(const PictureSetFingerprint& set)
 {
     char hash[9];
@@ -348,12 +461,44 @@ std::string GenomeText(const CompositionCode& code)
     return text;
 }
 
+std::string ContentText(const CompositionCode& code)
+{
+    BitWriter bits;
+    bits.Put(static_cast<uint32_t>(code.seeds.transform), 20);
+    bits.Put(static_cast<uint32_t>(code.seeds.mutation), 20);
+    bits.Put(static_cast<uint32_t>(code.seeds.palette), 20);
+    bits.Put(code.pictures.count, 16);
+    bits.Put(static_cast<uint32_t>(code.generation), 5);
+    for (double v : {code.zoom, code.panX, code.panY, code.partScale})
+        bits.Put(std::bit_cast<uint64_t>(v), 64);
+    bits.Put(static_cast<uint32_t>(code.paletteShift), 8);
+    bits.Put(code.autoMode ? 1 : 0, 1);
+    bits.Put(code.tone ? 1 : 0, 1);
+    bits.Put(static_cast<uint8_t>(static_cast<int8_t>(code.tone ? code.brightness : 0)), 8);
+    const int32_t transforms = TransformCountOf(code.seeds.transform);
+    for (int32_t i = 0; i < 5; ++i) {
+        bits.Put(i < transforms ? code.pictureContents[i] : 0, 32);
+        bits.Put(i < transforms && code.pictureAdditive[i] ? 1 : 0, 1);
+    }
+    std::vector<int>& payload = bits.out;
+    payload.push_back(CheckOf(contentHead, payload));
+    std::string text(contentHead);
+    for (size_t i = 0; i < payload.size(); ++i) {
+        if (i % groupLength == 0)
+            text += '-';
+        text += digits[static_cast<size_t>(payload[i])];
+    }
+    return text;
+}
+
 } // namespace
 
 std::string CompositionCode::Text() const
 {
     if (varied)
         return GenomeText(*this);
+    if (byContent)
+        return ContentText(*this);
     BitWriter bits;
     bits.Put(static_cast<uint32_t>(seeds.transform), 20);
     bits.Put(static_cast<uint32_t>(seeds.mutation), 20);
@@ -416,6 +561,8 @@ std::optional<CompositionCode> CompositionCode::Read(std::string_view given, std
     }
     if (text[2] == genomeHead[2])
         return ReadGenome(text, error);
+    if (text[2] == contentHead[2])
+        return ReadContent(text, error);
     if (text[2] != head[2] && text[2] != toneHead[2]) {
         error = DigitValue(text[2]) < 0 ? "This is not a Vornaly code" : std::string("Unknown code version ") + text[2];
         return std::nullopt;
@@ -508,6 +655,25 @@ std::optional<CompositionCode> CompositionCode::Capture(const PictureSetFingerpr
             code.pictureContents[i] = loaded.contents[static_cast<size_t>(source)];
             code.pictureAdditive[i] = doc.DrawnAdditive(picture);
         }
+        return code;
+    }
+    // Named by content when every picture of the composition is known by its content.
+    bool known = doc.pictureCount >= 1 && doc.pictureCount <= 0xFFFF;
+    for (int32_t i = 0; i < doc.transformCount && i < 5 && known; ++i) {
+        const int32_t picture = doc.transforms[i].picture;
+        const int32_t source = doc.SourcePicture(picture);
+        known = source >= 0 && static_cast<size_t>(source) < loaded.contents.size();
+        if (known) {
+            code.pictureContents[i] = loaded.contents[static_cast<size_t>(source)];
+            code.pictureAdditive[i] = doc.DrawnAdditive(picture);
+        }
+    }
+    if (known) {
+        code.byContent = true;
+        code.pictures.count = static_cast<uint32_t>(doc.pictureCount);
+    } else {
+        std::fill(std::begin(code.pictureContents), std::end(code.pictureContents), 0u);
+        std::fill(std::begin(code.pictureAdditive), std::end(code.pictureAdditive), false);
     }
     return code;
 }
@@ -515,10 +681,8 @@ std::optional<CompositionCode> CompositionCode::Capture(const PictureSetFingerpr
 std::string CompositionCode::MissingPictures(const PictureSetFingerprint& loaded,
                                              const PictureSetFingerprint& known) const
 {
-    if (!varied)
-        return {};
     std::vector<uint32_t> missing;
-    for (int32_t i = 0; i < genome.count && i < 5; ++i) {
+    for (int32_t i = 0; i < NamedPictures(*this); ++i) {
         const uint32_t content = pictureContents[i];
         if (loaded.IndexOf(content) < 0 && std::find(missing.begin(), missing.end(), content) == missing.end())
             missing.push_back(content);
@@ -580,31 +744,20 @@ std::string CompositionCode::Show(const PictureSetFingerprint& loaded) const
         // Each picture where the set has it with the code's blend; where it has it only
         // with the other, a twin past the registry's pictures draws it with the code's.
         CompositionGenome found = genome;
-        std::vector<SPRITE::PictureTwin> twins;
-        const int32_t registered = registry ? registry->GraphicsCount() : 0;
-        for (int32_t i = 0; i < found.count; ++i) {
-            int32_t picture = -1;
-            for (size_t at = 0; at < loaded.contents.size() && picture < 0; ++at) {
-                const int32_t candidate = static_cast<int32_t>(at);
-                if (loaded.contents[at] == pictureContents[i] &&
-                    document.DrawnAdditive(candidate) == pictureAdditive[i])
-                    picture = candidate;
-            }
-            if (picture < 0) {
-                const int32_t source = loaded.IndexOf(pictureContents[i]);
-                for (const SPRITE::PictureTwin& twin : twins)
-                    if (twin.source == source)
-                        picture = twin.index;
-                if (picture < 0) {
-                    picture = registered + static_cast<int32_t>(twins.size());
-                    twins.push_back({picture, source});
-                }
-            }
-            found.transforms[i].picture = picture;
-        }
+        int32_t pictureAt[5] = {};
+        const std::vector<SPRITE::PictureTwin> twins = FindPictures(*this, found.count, loaded, pictureAt);
+        for (int32_t i = 0; i < found.count; ++i)
+            found.transforms[i].picture = pictureAt[i];
         document.twins.clear();
         document.Adopt(found);
         document.twins = twins;
+    } else if (byContent) {
+        // The seeds draw as from the code's set, whatever is loaded; then each transform
+        // takes its picture where the loaded set has it.
+        document.Generate(GEN_ALL, seeds, static_cast<int32_t>(pictures.count));
+        int32_t pictureAt[5] = {};
+        const std::vector<SPRITE::PictureTwin> twins = FindPictures(*this, document.transformCount, loaded, pictureAt);
+        document.PutPictures(pictureAt, twins);
     } else {
         document.Generate(GEN_ALL, seeds);
     }
@@ -623,7 +776,7 @@ std::string CompositionCode::Show(const PictureSetFingerprint& loaded) const
     renderCursor = 0;
 
     std::string note;
-    if (!varied && !(loaded == pictures))
+    if (!varied && !byContent && !(loaded == pictures))
         note = "Made with other pictures (" + Describe(pictures) + "), drawn with these (" + Describe(loaded) + ")";
     if (reached < generation) {
         note += note.empty() ? "" : "; ";

@@ -38,6 +38,16 @@
 // additive) and the IEEE bits of x, y, angle and scale (32 each); zero bits to the
 // end of the last character; then the check character, as in the other versions. A
 // code of five transforms has 249 characters, one of two 144.
+//
+// A composition of seeds names its pictures by content too, in a "VN4" code: fifteen
+// groups of seven characters (123 characters) that carry, most significant bit first,
+// the transform, mutation and palette seeds (20 bits each), the picture count the
+// transforms were drawn from (16), the generation (5), zoom, panX, panY and partScale
+// (64 each), paletteShift (8), auto mode (1), tone mode (1) and the brightness (8, two's
+// complement, 0 without tone), then for each of five transforms its picture's content
+// hash (32) and blend (1: additive), zeros past the seed's transform count; then the
+// check character. The program writes this version for every composition of seeds
+// whose pictures it knows by content; "VN1" and "VN2" codes still read and draw as ever.
 class CompositionCode {
 public:
     // The keyword of the PNG text chunk that carries the code of a saved picture.
@@ -72,10 +82,16 @@ public:
     uint32_t pictureContents[5] = {};
     // Each transform's picture is drawn additive (else alpha-blended).
     bool pictureAdditive[5] = {};
+    // A "VN4" code: the composition is that of `seeds` drawn as from pictures.count
+    // pictures (pictures.hash means nothing), each transform i then showing the picture
+    // of content pictureContents[i] with the blend of pictureAdditive[i].
+    bool byContent = false;
 
     // The code of what the document shows; empty with `error` set when the document
-    // shows no composition. The picture set is the one loaded now. A generation under
-    // way counts as grown: showing the code grows it in full.
+    // shows no composition. The picture set is the one loaded now: a composition of
+    // seeds whose pictures all have their content there has a "VN4" code, one whose
+    // pictures it lacks a "VN1" or "VN2" code. A generation under way counts as grown:
+    // showing the code grows it in full.
     static std::optional<CompositionCode> Capture(const PictureSetFingerprint& loaded, std::string& error);
 
     // Reads a code; spaces and line breaks around it, as a code copied from a chat or
@@ -99,7 +115,7 @@ public:
     // the generation could not be grown in full.
     std::string Show(const PictureSetFingerprint& loaded) const;
 
-    // One line naming the pictures of a "VN3" code that the loaded set lacks (by name
+    // One line naming the pictures of a "VN3" or "VN4" code that the loaded set lacks (by name
     // when `known` has a picture of that content, by content hash otherwise); empty
     // when every picture is there, and for the other versions. Show draws nothing of a
     // code with a missing picture.

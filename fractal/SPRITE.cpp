@@ -1,5 +1,6 @@
 #include "fractal/SPRITE.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "state/App.h"
@@ -35,21 +36,35 @@ void SPRITE::Clear()
 void SPRITE::Generate(uint8_t flags)
 {
     ReseedStreams();
-    Renew(flags);
+    Renew(flags, -1);
 }
 
 void SPRITE::Generate(uint8_t flags, const StreamSeeds& given)
 {
     ReseedStreams(given);
-    Renew(flags);
+    Renew(flags, -1);
 }
 
-void SPRITE::Renew(uint8_t flags)
+void SPRITE::Generate(uint8_t flags, const StreamSeeds& given, int32_t pictures)
+{
+    ReseedStreams(given);
+    Renew(flags, std::max(pictures, 0));
+}
+
+void SPRITE::PutPictures(const int32_t (&pictures)[5], const std::vector<PictureTwin>& given)
+{
+    for (int32_t i = 0; i < transformCount && i < 5; ++i)
+        transforms[i].picture = pictures[i];
+    twins = given;
+    PlaceFirstGeneration();
+}
+
+void SPRITE::Renew(uint8_t flags, int32_t pictures)
 {
     if (flags & GEN_TRANSFORMS) {
         seeds.transform = lastStreamSeeds.transform;
         seeds.mutation = lastStreamSeeds.mutation;
-        BuildTransforms();
+        BuildTransforms(pictures >= 0 ? pictures : registry ? registry->GraphicsCount() : 0);
         MutateTransforms();
         varied = false;
         twins.clear();
@@ -144,9 +159,9 @@ void SPRITE::Adopt(const CompositionGenome& genome)
     PlaceFirstGeneration();
 }
 
-void SPRITE::BuildTransforms()
+void SPRITE::BuildTransforms(int32_t pictures)
 {
-    int32_t pictures = registry ? registry->GraphicsCount() : 0;
+    pictureCount = pictures;
     for (PART& t : transforms)
         t.picture = -1;
     transformCount = RandomDraw(transformStream, 3) + 2;

@@ -49,6 +49,9 @@ public:
     // built, palette as the palette was last built. A new palette reseeds all three
     // streams but leaves the transforms, so lastStreamSeeds alone cannot say this.
     StreamSeeds seeds = {0, 0, 0};
+    // The number of pictures the transforms' pictures were drawn from when they were
+    // last built: the registry's then, or the count given to Generate.
+    int32_t pictureCount = 0;
     // The palette walk's start and step per channel, as BuildPalette drew them or a
     // genome gave them.
     int32_t paletteStart[3] = {};
@@ -81,6 +84,13 @@ public:
     void Generate(uint8_t flags);
     // The same with the three stream seeds given instead of drawn.
     void Generate(uint8_t flags, const StreamSeeds& seeds);
+    // The same, the transforms' pictures drawn as from `pictures` pictures whatever the
+    // registry holds: the draws of every stream are those of a set of that many.
+    void Generate(uint8_t flags, const StreamSeeds& seeds, int32_t pictures);
+
+    // Puts picture `pictures[i]` on transform i (of transformCount) and takes the twins,
+    // then places the first generation into NEXT again; the rest stays as it is.
+    void PutPictures(const int32_t (&pictures)[5], const std::vector<PictureTwin>& twins);
 
     // Parts of this picture are drawn additive (else alpha-blended), as the registry's
     // sprite or a twin says; false for a picture that is neither.
@@ -100,10 +110,11 @@ public:
     static void WalkPalette(PALETTE_ENTRY (&palette)[256], int32_t (&value)[3], int32_t (&step)[3]);
 
 private:
-    void Renew(uint8_t flags);
+    // `pictures` < 0: as many as the registry holds.
+    void Renew(uint8_t flags, int32_t pictures);
     void Reset();
     void PlaceFirstGeneration();
-    void BuildTransforms();
+    void BuildTransforms(int32_t pictures);
     void MutateTransforms();
     void BuildPalette();
     void PlayCompositionSound();

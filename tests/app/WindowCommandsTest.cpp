@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -164,7 +165,10 @@ TEST_F(WindowCommands, CtrlCPutsTheCodeOfWhatIsShownOnTheClipboard)
     std::optional<CompositionCode> code = CompositionCode::Read(fake.clipboard, error);
     ASSERT_TRUE(code) << error;
     EXPECT_EQ(code->seeds.transform, 4);
-    EXPECT_EQ(code->pictures, loadedPictures);
+    // Named by the content of its pictures, each one of those loaded.
+    EXPECT_TRUE(code->byContent);
+    EXPECT_EQ(code->pictures.count, loadedPictures.count);
+    EXPECT_GE(loadedPictures.IndexOf(code->pictureContents[0]), 0);
     EXPECT_EQ(Notice(), "Code copied");
 }
 
@@ -186,12 +190,39 @@ TEST_F(WindowCommands, CtrlVWithOtherPicturesDrawsAndSaysSo)
 {
     std::string error;
     CompositionCode code = *CompositionCode::Read(Shown(), error);
+    // A code of version 1 names the whole picture set by its count and hash: here a set
+    // that differs from the one loaded.
+    code.byContent = false;
+    code.pictures = loadedPictures;
     code.pictures.hash ^= 1;
     fake.clipboard = code.Text();
     Frame({KEY_CTRL, KEY_V});
     EXPECT_EQ(document.seeds.transform, 4);
     const std::string notice = Notice();
     EXPECT_NE(notice.find("Made with other pictures"), std::string::npos) << notice;
+}
+
+// A picture dropped onto the window joins the set; a code copied before still shows
+// the very parts it showed, and is the same code again.
+TEST_F(WindowCommands, CtrlVOfACodeCopiedBeforeAPictureWasAddedShowsTheSameParts)
+{
+    Frame({KEY_CTRL, KEY_C});
+    const std::string copied = fake.clipboard;
+    ASSERT_EQ(copied.substr(0, 4), "VN4-");
+    const PART_BUFFER* next = SelectBuffer(NEXT);
+    const std::vector<PART> before(next->items, next->items + next->count);
+
+    const std::string name = "user\\dropped.png";
+    registry->AddGraphics(name.c_str(), 0, 0, 0, 32, 32, 0, 0, 0);
+    loadedPictures.Add(name, "dropped bytes", 13);
+    Frame({KEY_N});
+    ASSERT_NE(Shown(), copied);
+    Frame({KEY_CTRL, KEY_V});
+    EXPECT_EQ(Notice(), "Code shown");
+    EXPECT_EQ(Shown(), copied);
+    next = SelectBuffer(NEXT);
+    ASSERT_EQ(static_cast<size_t>(next->count), before.size());
+    EXPECT_EQ(std::memcmp(next->items, before.data(), before.size() * sizeof(PART)), 0);
 }
 
 TEST_F(WindowCommands, AClipboardWithoutAValidCodeChangesNothingAndSaysWhy)
@@ -263,6 +294,9 @@ TEST_F(WindowCommands, EveryNewPictureEntersTheHistoryAndTheKeysWalkAllOfIt)
     document.autoMode = 1;
     std::string error;
     CompositionCode pasted = *CompositionCode::Read(Shown(), error);
+    // Another composition's code, as version 1 wrote it: its seeds and the picture set.
+    pasted.byContent = false;
+    pasted.pictures = loadedPictures;
     pasted.seeds = {11, 12, 13};
     pasted.zoom = 0.125;
     fake.clipboard = pasted.Text();

@@ -74,7 +74,7 @@ TEST(RenderOutput, EachOutputWritesThroughALinkAndKeepsThePermissions)
     };
     const Case cases[] = {
         {"--out", "picture.png", "\x89PNG"},
-        {"--json", "figures.json", "{\n  \"code\": \"VN1-"},
+        {"--json", "figures.json", "{\n  \"code\": \"VN4-"},
         {"--animate", "growth.webp", "RIFF"},
         {"--frames", "frames", "\x89PNG"},
     };

@@ -168,7 +168,10 @@ TEST(RenderTool, DrawsACodeOfOtherPicturesAndReportsAPictureItCannotWrite)
     std::string error;
     std::optional<CompositionCode> code = CompositionCode::Read(PrintedCode(composed.out), error);
     ASSERT_TRUE(code) << error;
-    code->pictures.hash ^= 1;
+    // The same composition's code as version 1 names it: by its picture set's count and
+    // hash, here a hash no set has.
+    code->byContent = false;
+    code->pictures.hash = 0x12345678;
     Result other = RunTool("--code " + code->Text() + " --size 64x64 --out " + TestFile("_other.png"), true);
     EXPECT_EQ(other.code, 0);
     EXPECT_EQ(Count(other.err, "\n"), 1u) << other.err;
@@ -361,8 +364,8 @@ TEST(RenderTool, CountNamesEachPictureThatFailsAndGoesOn)
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(Count(r.err, "\n"), 2u) << r.err;
-    EXPECT_NE(r.err.find("picture 1 of 2 VN1-"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("picture 2 of 2 VN1-"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("picture 1 of 2 VN4-"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("picture 2 of 2 VN4-"), std::string::npos) << r.err;
     // Neither a truncated picture nor a temporary file is left.
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }

@@ -222,3 +222,81 @@ TEST(VariationTool, RefusesWhatVariationsCannotDo)
         EXPECT_NE(r.err.find(c.error), std::string::npos) << c.args << ": " << r.err;
     }
 }
+
+namespace {
+
+// The code a run printed on its line "code: CODE".
+std::string PrintedCode(const std::string& out)
+{
+    const size_t at = out.find("code: ");
+    return at == std::string::npos ? std::string() : out.substr(at + 6, out.find('\n', at) - at - 6);
+}
+
+// The figures of a run's JSON: all but the code and the measured rates of "next".
+std::string Figures(const std::string& json)
+{
+    const size_t from = json.find("\"seeds\"");
+    const size_t to = json.find("\"next\"");
+    return from == std::string::npos || to == std::string::npos ? std::string() : json.substr(from, to - from);
+}
+
+} // namespace
+
+// A composition of seeds has a version-4 code, which names its pictures by content: the
+// user's pictures added, renamed or reordered, the code draws the same picture, prints
+// itself again and writes the same figures. A picture it lacks is named, and nothing is
+// drawn.
+TEST(ContentCodeTool, ACodeOfSeedsKeepsItsPictureWhateverTheUsersPicturesAround)
+{
+    const std::string home = TestFile("_seeds_home");
+    const std::string pix = home + "/vornaly/pix";
+    fs::remove_all(home);
+    fs::create_directories(pix);
+    const std::string env = "XDG_DATA_HOME=" + home + " ";
+    const std::string firstPath = TestFile("_seeds_first.png");
+    Result made = RunTool("--seeds 7,3,9 --generations 4 --size 96x96 --out " + firstPath + " --json -", true, env);
+    ASSERT_EQ(made.code, 0) << made.err;
+    const std::string code = made.out.substr(made.out.find("\"code\": \"") + 9, 123);
+    ASSERT_EQ(code.substr(0, 4), "VN4-");
+    std::string error;
+    ASSERT_TRUE(CompositionCode::Read(code, error)) << error;
+    const std::vector<uint8_t> first = ReadPng(firstPath).pixels;
+
+    // Pictures of the user's added, one of them first in the order; then renamed.
+    WriteBytes(pix + "/0-first.png", RingPicture(12));
+    WriteBytes(pix + "/zz-last.png", RingPicture(22));
+    for (const char* step : {"added", "renamed"}) {
+        SCOPED_TRACE(step);
+        if (std::string(step) == "renamed")
+            fs::rename(pix + "/0-first.png", pix + "/moved.png");
+        const std::string path = TestFile(std::string("_seeds_") + step + ".png");
+        Result drawn = RunTool("--code " + code + " --size 96x96 --out " + path, true, env);
+        ASSERT_EQ(drawn.code, 0) << drawn.err;
+        EXPECT_EQ(drawn.err, "");
+        EXPECT_EQ(PrintedCode(drawn.out), code);
+        EXPECT_TRUE(ReadPng(path).pixels == first);
+        Result json = RunTool("--code " + code + " --json -", true, env);
+        ASSERT_EQ(json.code, 0) << json.err;
+        EXPECT_EQ(Figures(json.out), Figures(made.out));
+        EXPECT_NE(Figures(json.out), "");
+    }
+
+    // The same composition shown with a user's picture on its first transform, then
+    // without that picture.
+    CompositionCode withRing = *CompositionCode::Read(code, error);
+    const std::vector<uint8_t> ring = RingPicture(30);
+    WriteBytes(pix + "/ring.png", ring);
+    withRing.pictureContents[0] = ContentOf(ring);
+    const std::string ringPath = TestFile("_seeds_ring.png");
+    Result shown = RunTool("--code " + withRing.Text() + " --size 96x96 --out " + ringPath, true, env);
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    EXPECT_FALSE(ReadPng(ringPath).pixels == first);
+    fs::remove(pix + "/ring.png");
+    const std::string missing = TestFile("_seeds_missing.png");
+    Result r = RunTool("--code " + withRing.Text() + " --size 96x96 --out " + missing, true, env);
+    EXPECT_EQ(r.code, 1);
+    char hash[16];
+    std::snprintf(hash, sizeof hash, "%08X", ContentOf(ring));
+    EXPECT_NE(r.err.find(std::string("A picture of the code is missing: content ") + hash), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(missing));
+}

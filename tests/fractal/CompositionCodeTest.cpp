@@ -125,6 +125,20 @@ protected:
         Play({{{KEY_N}}, {{KEY_B}}});
         return CodeText();
     }
+
+    // A valid code of version 1, as the program wrote them before it named its pictures
+    // by content: the same composition's code with the whole set's count and hash.
+    std::string SomeVersion1Code()
+    {
+        Play({{{KEY_N}}, {{KEY_B}}});
+        std::string error;
+        std::optional<CompositionCode> code = CompositionCode::Capture(pictures, error);
+        EXPECT_TRUE(code) << error;
+        if (!code)
+            return {};
+        code->byContent = false;
+        return code->Text();
+    }
 };
 
 // One bad code and the start of the message that refuses it.
@@ -191,9 +205,10 @@ TEST_F(CompositionCodes, ACodeShowsExactlyThePictureItWasTakenFromAndGivesItsOwn
 
 TEST_F(CompositionCodes, TheTextHasTheHeadTheGroupsAndOnlyLettersDigitsAndDashes)
 {
+    // A composition of seeds whose pictures the set knows by content: version 4.
     const std::string text = SomeCode();
-    ASSERT_EQ(text.size(), 91u);
-    EXPECT_EQ(text.substr(0, 4), "VN1-");
+    ASSERT_EQ(text.size(), 123u);
+    EXPECT_EQ(text.substr(0, 4), "VN4-");
     for (size_t i = 3; i < text.size(); ++i) {
         if ((i - 3) % 8 == 0)
             EXPECT_EQ(text[i], '-') << i;
@@ -331,6 +346,7 @@ TEST_F(CompositionCodes, EveryChangeOfOneCharacterAndEverySwapOfNeighboursIsRefu
 
 TEST_F(CompositionCodes, BadCodesAreRefusedWithAMessageAndTheDocumentStaysAsItWas)
 {
+    const std::string version1 = SomeVersion1Code();
     const std::string good = SomeCode();
     std::string error;
     const CompositionCode valid = *CompositionCode::Read(good, error);
@@ -362,7 +378,9 @@ TEST_F(CompositionCodes, BadCodesAreRefusedWithAMessageAndTheDocumentStaysAsItWa
         {"a dash moved", good.substr(0, 3) + good.substr(4, 1) + "-" + good.substr(5), "The code is mistyped"},
         {"a space inside it", good.substr(0, 20) + " " + good.substr(20), "The code is too long"},
         {"unknown version", "VN9" + good.substr(3), "Unknown code version 9"},
-        {"a version 1 text under version 2's head", "VN2" + good.substr(3), "The code is incomplete"},
+        {"a version 1 text under version 2's head", "VN2" + version1.substr(3), "The code is incomplete"},
+        {"a version 1 text under version 4's head", "VN4" + version1.substr(3), "The code is incomplete"},
+        {"a version 4 text under version 1's head", "VN1" + good.substr(3), "The code is too long"},
         {"brightness past the brightest", with([](CompositionCode& c) {
              c.tone = true;
              c.brightness = 13;
@@ -477,7 +495,8 @@ TEST_F(CompositionCodes, ViewsAtTheEndsOfTheWindowsReachRead)
 
 TEST_F(CompositionCodes, ACodeFromOtherPicturesStillDrawsAndSaysSoInOneLine)
 {
-    const std::string text = SomeCode();
+    const std::string text = SomeVersion1Code();
+    ASSERT_EQ(text.substr(0, 4), "VN1-");
     std::string error;
     const CompositionCode code = *CompositionCode::Read(text, error);
 
