@@ -39,8 +39,9 @@ public:
     static constexpr double mostSlope = 0.25;
     // Two records make a slope when one has this many times the parts of the other.
     static constexpr double leastSpread = 1.5;
-    // Slopes a trend needs.
-    static constexpr int leastSlopes = 2;
+    // Slopes a trend needs: one, as a composition of five transforms has only two
+    // generations long enough at its second Tab; mostSlope bounds what a noisy one does.
+    static constexpr int leastSlopes = 1;
     // A record counts when it has at least 1/leastShare of the units of the largest.
     static constexpr double leastShare = 16;
 

@@ -52,9 +52,9 @@ TEST(WorkModelCosts, TheCostFollowsTheLargeGenerationsAndTheirTrend)
         // Small generations pay for their frames and their beginning all the same: 2 ms
         // besides 100 ns a unit.
         {"generations under a sixteenth of the largest's work do not count",
-         {{25, 25, 2e-3}, {125, 125, 2e-3}, {625, 625, 2e-3}, {3125, 3125, 2e-3}, At(15625, 140), At(78125, 100)},
+         {{25, 25, 2e-3}, {125, 125, 2e-3}, {625, 625, 2e-3}, {3125, 3125, 2e-3}, At(15625, 100), At(78125, 100)},
          390625,
-         120},
+         100},
         {"a cost that falls by a tenth as the parts double goes on falling",
          {At(1e5, 100), At(2e5, 90), At(4e5, 81)},
          8e5,
@@ -71,7 +71,7 @@ TEST(WorkModelCosts, TheCostFollowsTheLargeGenerationsAndTheirTrend)
          {At(1e5, 100), At(2e5, 90), At(4e5, 500), At(8e5, 72.9)},
          16e5,
          90 * std::pow(8.0, std::log(0.9) / std::log(2.0))},
-        {"one slope is no trend: the median of the two", {At(1e5, 100), At(4e5, 50)}, 16e5, 75},
+        {"two generations make a trend", {At(1e5, 100), At(2e5, 90)}, 4e5, 81},
         {"generations too close in parts make no slope", {At(1e5, 100), At(1.2e5, 90), At(1.4e5, 81)}, 4e5, 90},
         {"shorter generations than the trend's least make no slope", {At(1e3, 100), At(2e3, 90), At(4e3, 81)}, 8e3, 90},
         // The first lineage's generation and the second's largest would make a slope
@@ -107,16 +107,17 @@ TEST(WorkModelCosts, PiecesOfOneGenerationAddUpAndItsPartsAreTheGenerationsOwn)
 
 // The window records its drawing frame by frame; the prediction for the next generation
 // of a composition of five transforms, whose first generations are small: each frame
-// pays 3 ms besides its drawing at 1 us a unit, two units a part, and 5 ms besides that.
-// The small generations' frames would make the next generation's cost per unit tens of
-// times what it is; the two largest (of 31250 and 156250 units) say it.
+// pays 3 ms besides its drawing at 0.5 us a unit, two units a part, and 5 ms besides
+// that. The small generations' frames would make the next generation's cost per unit
+// several times what it is; the two largest (of 31250 and 156250 units, too few of them
+// long enough for a trend) say it.
 TEST(WorkRatesDrawing, TheFramesOfSmallGenerationsDoNotCarryTheNextLargeOne)
 {
     WorkRates rates;
     static int buffers[8];
     constexpr double besides = 3e-3, rest = 5e-3;
-    auto frames = [](double work) { return std::ceil(1e-6 * work / WorkRates::frameWorkSeconds); };
-    auto seconds = [&](double work) { return 1e-6 * work + frames(work) * besides; };
+    auto frames = [](double work) { return std::ceil(0.5e-6 * work / WorkRates::frameWorkSeconds); };
+    auto seconds = [&](double work) { return 0.5e-6 * work + frames(work) * besides; };
     int64_t parts = 1;
     for (int generation = 1; generation <= 7; ++generation) {
         parts *= 5;
