@@ -76,7 +76,7 @@ double WorkModel::Slope() const
     }
     if (n < static_cast<size_t>(leastSlopes))
         return 0;
-    return std::clamp(Median(slopes, n), -mostSlope, mostSlope);
+    return std::clamp(Median(slopes, n), lowestSlope, highestSlope);
 }
 
 double WorkModel::Cost(double parts) const

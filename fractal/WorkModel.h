@@ -24,7 +24,9 @@
 // their trend, c(parts) = c0 parts^slope: the slope is the median of the slopes between
 // records of one lineage (each generation has more parts than the one before; fewer
 // parts begin a new lineage) at least trendSeconds long and leastSpread apart in parts,
-// held within +-mostSlope, and c0 the median of what each such record says along it.
+// held within the model's bounds (at most +-mostSlope; a cost that can only fall or only
+// rise keeps a trend of the other sign, which noise draws, at 0), and c0 the median of
+// what each such record says along it.
 // Before any record the cost is the default.
 //
 // Both costs (of x1 and of x2) fitted apart would follow the mix of the work better, but
@@ -47,8 +49,11 @@ public:
 
     // Before anything is measured a unit of x1 takes costBeforeMeasuring seconds; records
     // shorter than trendSeconds count in the median but not in the trend.
-    WorkModel(double costBeforeMeasuring, double ratioOfX2, double trendSeconds = 0.01)
-        : defaultCost(costBeforeMeasuring), ratio(ratioOfX2), trendFloor(trendSeconds)
+    // The trend's slope stays within [leastSlope, mostSlope].
+    WorkModel(double costBeforeMeasuring, double ratioOfX2, double trendSeconds = 0.01, double leastSlope = -mostSlope,
+              double mostSlopeOfTrend = mostSlope)
+        : defaultCost(costBeforeMeasuring), ratio(ratioOfX2), trendFloor(trendSeconds), lowestSlope(leastSlope),
+          highestSlope(mostSlopeOfTrend)
     {
     }
 
@@ -88,6 +93,8 @@ private:
     double defaultCost;
     double ratio;
     double trendFloor;
+    double lowestSlope;
+    double highestSlope;
     // A ring of records, the newest at (first + count - 1) % kept.
     std::array<Work, kept> records{};
     int first = 0;

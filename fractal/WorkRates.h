@@ -67,11 +67,13 @@ private:
     static double Rate(const Sums& sums, double fallback);
 
     Sums growth, drawing;
-    // Children and parents.
-    WorkModel growthModel{1.0 / defaultGrowthRate, parentPerChild, growthTrendSeconds};
-    // The work of drawing (PartFill), by drawer.
-    WorkModel drawingModels[2] = {{1.0 / defaultDrawingRate, 0, drawingTrendSeconds},
-                                  {1.0 / defaultDrawingRate, 0, drawingTrendSeconds}};
+    // Children and parents. A child costs more as the arrays grow past the memory the
+    // allocator holds (their pages come afresh), never less.
+    WorkModel growthModel{1.0 / defaultGrowthRate, parentPerChild, growthTrendSeconds, 0, WorkModel::mostSlope};
+    // The work of drawing (PartFill), by drawer. A unit costs less as the parts crowd
+    // the target (more of them land on pixels already covered), never more.
+    WorkModel drawingModels[2] = {{1.0 / defaultDrawingRate, 0, drawingTrendSeconds, -WorkModel::mostSlope, 0},
+                                  {1.0 / defaultDrawingRate, 0, drawingTrendSeconds, -WorkModel::mostSlope, 0}};
     // The seconds of a frame that drew besides its drawing, by drawer; negative until
     // measured.
     double frameRest[2] = {-1, -1};

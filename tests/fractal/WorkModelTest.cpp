@@ -135,3 +135,39 @@ TEST(WorkRatesDrawing, TheFramesOfSmallGenerationsDoNotCarryTheNextLargeOne)
     EXPECT_LT(told, 2 * takes);
     EXPECT_GT(told, 0.5 * takes);
 }
+
+// Drawing costs less a unit as parts crowd the target and growth more a child as its
+// arrays come afresh; a trend the other way is the machine's noise and is not followed.
+// Three generations of 4e5, 8e5 and 16e5 parts, one unit of drawing a part, two
+// children for each parent; the cost a unit told for 32e5 parts.
+TEST(WorkRatesTrends, DrawingFollowsOnlyAFallingCostAndGrowthOnlyARisingOne)
+{
+    struct Case {
+        const char* says;
+        bool drawing;
+        double nanoseconds[3];
+        double told;
+    };
+    const Case cases[] = {
+        {"drawing that costs a tenth less each generation", true, {100, 90, 81}, 72.9},
+        {"drawing that costs a tenth more: the median", true, {100, 110, 121}, 110},
+        {"growth that costs a tenth more each generation", false, {10, 11, 12.1}, 13.31},
+        {"growth that costs a tenth less: the median", false, {10, 9, 8.1}, 9},
+    };
+    for (const Case& c : cases) {
+        WorkRates rates;
+        static int buffers[3];
+        double parts = 4e5;
+        for (int g = 0; g < 3; ++g, parts *= 2) {
+            const auto count = static_cast<int64_t>(parts);
+            if (c.drawing)
+                rates.RecordDrawing(count, parts * c.nanoseconds[g] * 1e-9, parts, WorkRates::Drawer::onProcessor,
+                                    &buffers[g], 0, count);
+            else
+                rates.RecordGrowth(count, 1.5 * parts * c.nanoseconds[g] * 1e-9, count / 2, &buffers[g]);
+        }
+        const double told =
+            c.drawing ? rates.DrawSeconds(3200000, 32e5) / 32e5 : rates.GrowSeconds(1600000, 3200000) / (1.5 * 32e5);
+        EXPECT_NEAR(told * 1e9, c.told, 1e-6 * c.told) << c.says;
+    }
+}
