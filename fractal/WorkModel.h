@@ -49,7 +49,7 @@ public:
 
     // Before anything is measured a unit of x1 takes costBeforeMeasuring seconds; records
     // shorter than trendSeconds count in the median but not in the trend.
-    // The trend's slope stays within [leastSlope, mostSlope].
+    // The trend's slope stays within [leastSlope, mostSlopeOfTrend].
     WorkModel(double costBeforeMeasuring, double ratioOfX2, double trendSeconds = 0.01, double leastSlope = -mostSlope,
               double mostSlopeOfTrend = mostSlope)
         : defaultCost(costBeforeMeasuring), ratio(ratioOfX2), trendFloor(trendSeconds), lowestSlope(leastSlope),
