@@ -102,9 +102,10 @@ int main()
                 engine->Gfx_GetRenderer().c_str());
     std::printf("%-8s %3s %9s | %9s %9s | %8s %8s %5s | %8s %8s %5s\n", "seeds", "gen", "parts", "MiB pred", "MiB meas",
                 "grow s", "meas", "x", "draw s", "meas", "x");
-    // Ratios of the predicted time to the measured, from the third generation predicted
-    // in a composition on.
-    std::vector<double> growRatios, drawRatios;
+    // Ratios of the predicted time to the measured: of every generation grown on Tab
+    // (each after the generations its composition grew by itself), and from the third
+    // generation grown on Tab in a composition on.
+    std::vector<double> growRatios, drawRatios, growRatiosAll, drawRatiosAll;
     for (const StreamSeeds seeds : {StreamSeeds{4, 1, 1}, StreamSeeds{3, 7, 1}, StreamSeeds{9, 2, 5},
                                     StreamSeeds{5, 3, 2}, StreamSeeds{16, 1, 1}, StreamSeeds{7, 7, 7}}) {
         ResetScene();
@@ -124,7 +125,18 @@ int main()
             const double workTold =
                 PartFill::OfChildren(SelectBuffer(NEXT)->items, SelectBuffer(NEXT)->count, document.transforms,
                                      document.transformCount, PartFill::Current());
-            const double costBefore = workRates.DrawingModel().Cost();
+            if (std::getenv("VORNALY_BENCH_COSTS")) {
+                for (const auto& [what, model] :
+                     {std::pair{"drawing", &workRates.DrawingModel()}, std::pair{"growth", &workRates.GrowthModel()}}) {
+                    std::printf("  %s records (parts, ns a unit, ms):", what);
+                    for (int i = 0; i < model->Records(); ++i)
+                        std::printf(" %.0f %.3g %.3g;", model->PartsOf(i),
+                                    model->SecondsOf(i) / model->UnitsOf(i) * 1e9, model->SecondsOf(i) * 1e3);
+                    std::printf("\n");
+                }
+            }
+            const double costBefore = workRates.DrawingModel().Cost(static_cast<double>(cost.parts));
+            const double slopeBefore = workRates.DrawingModel().Slope();
             const int64_t before = ResidentBytes();
             framesDrawing = 0;
             double grow = 0, draw = 0;
@@ -141,13 +153,16 @@ int main()
 
                 const double pixels =
                     PartFill::OfParts(SelectBuffer(NEXT)->items, SelectBuffer(NEXT)->count, PartFill::Current());
-                std::printf("  told %.3g a part at %.3g ns; %d frames; work %.3g a part; drawing %.3g ns a unit, %.1f "
-                            "ms more a frame; growth %.3g "
-                            "ns/child\n",
-                            workTold / SelectBuffer(NEXT)->count, costBefore * 1e9, framesDrawing,
-                            pixels / SelectBuffer(NEXT)->count, workRates.DrawingModel().Cost() * 1e9,
-                            workRates.FrameRest() * 1e3, workRates.GrowthModel().Cost() * 1e9);
+                const double parts = SelectBuffer(NEXT)->count;
+                std::printf(
+                    "  told %.3g a part at %.3g ns (slope %.2f); %d frames; work %.3g a part; drawing %.3g ns a "
+                    "unit, %.1f ms more a frame; growth %.3g ns/child (slope %.2f)\n",
+                    workTold / parts, costBefore * 1e9, slopeBefore, framesDrawing, pixels / parts,
+                    workRates.DrawingModel().Cost(parts) * 1e9, workRates.FrameRest() * 1e3,
+                    workRates.GrowthModel().Cost(parts) * 1e9, workRates.GrowthModel().Slope());
             }
+            growRatiosAll.push_back(cost.growSeconds / grow);
+            drawRatiosAll.push_back(cost.drawSeconds / draw);
             if (++predicted > 2) {
                 growRatios.push_back(cost.growSeconds / grow);
                 drawRatios.push_back(cost.drawSeconds / draw);
@@ -159,13 +174,22 @@ int main()
                         cost.drawSeconds / draw);
         }
     }
-    for (const auto& [what, ratios] : {std::pair{"grow", growRatios}, std::pair{"draw", drawRatios}}) {
+    struct Summary {
+        const char* what;
+        const char* which;
+        const std::vector<double>& ratios;
+    };
+    for (const Summary& summary : {Summary{"grow", "every generation grown on Tab", growRatiosAll},
+                                   Summary{"draw", "every generation grown on Tab", drawRatiosAll},
+                                   Summary{"grow", "after the first two generations", growRatios},
+                                   Summary{"draw", "after the first two generations", drawRatios}}) {
+        const std::vector<double>& ratios = summary.ratios;
         if (ratios.empty())
             continue;
         const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
         const auto within = std::count_if(ratios.begin(), ratios.end(), [](double r) { return r >= 0.5 && r <= 2.0; });
-        std::printf("%s after the first two generations: predicted / measured %.2f to %.2f, %td of %zu within 2x\n",
-                    what, *low, *high, within, ratios.size());
+        std::printf("%s, %s: predicted / measured %.2f to %.2f, %td of %zu within 2x\n", summary.what, summary.which,
+                    *low, *high, within, ratios.size());
     }
     // The search for the part under the pointer through 2^24 parts, at a pixel that no
     // part covers (every part looked at), in the slices a frame's budget allows.

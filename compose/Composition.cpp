@@ -170,6 +170,8 @@ void Composition::Compose(const ComposeOptions& options, const std::function<voi
         frameInput.held[KEY_TAB] = large;
         frameTime = nextKeyTime + 1.0;
         int32_t begun = document.generationsBegun;
+        // The generation's beginning (the memory guard, the new array) is part of its growth.
+        const auto growStart = std::chrono::steady_clock::now();
         BeginGeneration();
         frameInput = FrameInput{};
         if (document.generationsBegun == begun) {
@@ -178,7 +180,6 @@ void Composition::Compose(const ComposeOptions& options, const std::function<voi
             break;
         }
         const int32_t madeBefore = SelectBuffer(NEXT)->count;
-        const auto growStart = std::chrono::steady_clock::now();
         // Without a frame stopwatch the step grows the whole generation; with one it
         // returns after each budget, for the progress to be told.
         if (!progress) {

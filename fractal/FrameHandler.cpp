@@ -108,11 +108,13 @@ bool UpdateFrame()
         return true;
     }
 
+    // Timed apart from stepTimer, whose readings the growth's budget counts; a
+    // generation begun here takes its beginning (the memory guard, the new array, the
+    // old one given back) as part of its growth.
+    const auto growStart = std::chrono::steady_clock::now();
     BeginGeneration();
     const PART_BUFFER* growing = SelectBuffer(NEXT);
     const int32_t madeBefore = growing->count;
-    // Timed apart from stepTimer, whose readings the growth's budget counts.
-    const auto growStart = std::chrono::steady_clock::now();
     GrowStep();
     if (SelectBuffer(NEXT) == growing && growing->count > madeBefore)
         workRates.RecordGrowth(growing->count - madeBefore,

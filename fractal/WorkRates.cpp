@@ -32,13 +32,14 @@ void WorkRates::RecordGrowth(int64_t parts, double seconds, int64_t parents, con
 }
 
 void WorkRates::RecordDrawing(int64_t parts, double seconds, double work, Drawer drawer, const void* buffer,
-                              double frameSeconds)
+                              double frameSeconds, int64_t generationParts)
 {
     Record(drawing, parts, seconds);
     if (parts <= 0 || !(seconds > 0))
         return;
     const auto d = static_cast<size_t>(drawer);
-    drawingModels[d].Record(buffer, work > 0 ? work : static_cast<double>(parts), 0, seconds);
+    drawingModels[d].Record(buffer, work > 0 ? work : static_cast<double>(parts), 0, seconds,
+                            static_cast<double>(generationParts));
     lastDrawer = drawer;
     if (frameSeconds >= seconds) {
         // A tenth of each new frame, so that the rest follows the load of the machine.
@@ -55,7 +56,8 @@ double WorkRates::GrowSeconds(int64_t parents, int64_t parts) const
 double WorkRates::DrawSeconds(int64_t parts, double work) const
 {
     const auto d = static_cast<size_t>(lastDrawer);
-    const double partsSeconds = drawingModels[d].Seconds(work > 0 ? work : static_cast<double>(parts), 0);
+    const double partsSeconds =
+        drawingModels[d].Seconds(work > 0 ? work : static_cast<double>(parts), 0, static_cast<double>(parts));
     const double frames = std::max(1.0, std::ceil(partsSeconds / frameWorkSeconds));
     return partsSeconds + frames * std::max(0.0, frameRest[d]);
 }

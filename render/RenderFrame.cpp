@@ -222,7 +222,8 @@ bool RenderFrame()
         const double work = PartFill::OfParts(next->items, next->count, PartFill::Current()) * drawn / next->count;
         workRates.RecordDrawing(drawn, drawSeconds, work,
                                 raster ? WorkRates::Drawer::onProcessor : WorkRates::Drawer::throughEngine, next->items,
-                                std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count());
+                                std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count(),
+                                next->count);
     }
     return false;
 }
