@@ -48,7 +48,7 @@ shot favourite-notice
 check "F saves a PNG into Vornaly/Favourites" test -s "$favourite"
 favourite_code=$(code_of_file "$favourite")
 echo "favourite: $favourite_code"
-check "with the picture's code in its text chunk" grep -qE '^VN[12](-[0-9A-Z]{7})+$' <<<"$favourite_code"
+check "with the picture's code in its text chunk" grep -qE '^VN[124](-[0-9A-Z]{7})+$' <<<"$favourite_code"
 check "the code is the one shown" test "$(composition "$(code_now)")" = "$(composition "$favourite_code")"
 check "F leaves the saved pictures beside it alone" test "$(find "$pictures/Vornaly" -maxdepth 1 -name '*.png' | wc -l)" = 1
 # A PNG without a code, older than both.

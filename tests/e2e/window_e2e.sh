@@ -67,7 +67,7 @@ check "a message names the file" status_appears grown saved
 check "the picture settles" settle first
 copied=$(code_now)
 echo "copied: $copied"
-check "Ctrl+C puts the code on the clipboard" grep -qxE 'VN1(-[0-9A-Z]{7}){11}' <<<"$copied"
+check "Ctrl+C puts the code on the clipboard" grep -qxE 'VN4(-[0-9A-Z]{7}){15}' <<<"$copied"
 check "the PNG's text chunk holds the code" grep -qx "    Vornaly code: $copied" <<<"$(identify -verbose "$saved" 2>/dev/null)"
 check "the file is what the window shows" same_picture_file "$saved" "$shots/first.png"
 ./vornaly-render --renderer gl --code "$copied" --out "$shots/render.png" >/dev/null 2>&1
@@ -115,11 +115,12 @@ sleep 1
 toned_saved=$(ls -t $(saved_files) | head -1)
 toned_code=$(code_now)
 echo "toned:  $toned_code"
-check "Ctrl+C in tone mode copies a VN2 code" grep -qxE 'VN2(-[0-9A-Z]{7}){12}' <<<"$toned_code"
+check "Ctrl+C in tone mode copies a code" grep -qxE 'VN4(-[0-9A-Z]{7}){15}' <<<"$toned_code"
+check "that carries the tone mode" test "$toned_code" != "$copied"
 check "the toned PNG's text chunk holds it" \
     grep -qx "    Vornaly code: $toned_code" <<<"$(identify -verbose "$toned_saved" 2>/dev/null)"
 ./vornaly-render --renderer gl --code "$toned_code" --out "$shots/toned-gl.png" >/dev/null 2>&1
-check "vornaly-render --renderer gl of the VN2 code gives the same pixels" \
+check "vornaly-render --renderer gl of the toned code gives the same pixels" \
     test "$(compare -metric AE "$toned_saved" "$shots/toned-gl.png" null: 2>&1)" = 0
 ./vornaly-render --code "$toned_code" --out "$shots/toned-cpu.png" >/dev/null 2>&1
 # The bounds the two renderers keep: a mean difference of at most one level, at most
@@ -132,7 +133,9 @@ check "vornaly-render --code of it on the processor agrees within the renderers'
 check "with few pixels apart" greater 23040 "$apart"
 tap t
 check "T again leaves tone mode" settle untoned
-check "and the code is a VN1 code again" grep -qxE 'VN1(-[0-9A-Z]{7}){11}' <<<"$(code_now)"
+untoned_code=$(code_now)
+check "and the code is one without tone again" grep -qxE 'VN4(-[0-9A-Z]{7}){15}' <<<"$untoned_code"
+check "that differs from the toned one" test "$untoned_code" != "$toned_code"
 quit_with_x
 
 # --- Second run, with a pictures folder that cannot be written ---
