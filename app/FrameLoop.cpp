@@ -21,7 +21,7 @@ bool RunFrameOn(const FrameInput& input)
     frameInput = input;
     // Before the frame's keys, so that N in the same frame composes with the new pictures.
     TakeDroppedPictures(frameInput.dropped);
-    RunGalleryInput(frameInput);
+    RunGridInput(frameInput);
     bool quit = UpdateFrame();
     RunWindowCommands();
     // A generation the memory guard refused, on Tab or for a code shown: the picture

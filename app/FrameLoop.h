@@ -3,9 +3,9 @@
 #include "engine/FrameInput.h"
 
 // The frame function that start-up hands the engine: takes the frame's input snapshot
-// from the engine, takes the pictures dropped onto the window, lets the gallery take
-// its input while it shows (RunGalleryInput), runs UpdateFrame on the
-// snapshot, carries out the window commands it asked for and plays the sound cues it
+// from the engine, takes the pictures dropped onto the window, lets the grid that
+// covers the window take its input first (RunGridInput), runs UpdateFrame on what is
+// left of it, carries out the window commands it asked for and plays the sound cues it
 // queued.
 // Returns UpdateFrame's answer: true ends the frame loop.
 bool RunFrame();

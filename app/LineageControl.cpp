@@ -6,7 +6,6 @@
 #include "fractal/FrameHandler.h"
 #include "fractal/LineageExplorer.h"
 #include "fractal/SPRITE.h"
-#include "fractal/VariationGrid.h"
 #include "registry/KIVO.h"
 #include "registry/KIVO_GRAPHICS.h"
 #include "drawing/gfxSprite.h"
@@ -43,9 +42,7 @@ void RunLineageControl()
     TIX watch;
     watch.Reset();
     watch.Run(true);
-    // The grid of variations covers the picture and takes Escape and the clicks itself.
-    const bool overPicture = !variationGrid.open;
-    if (overPicture && Command(frameInput.Held(KEY_MBUTTON) || frameInput.Held(KEY_L))) {
+    if (Command(frameInput.Held(KEY_MBUTTON) || frameInput.Held(KEY_L))) {
         // The pointer in pixels of the render target, as the renderer reads it.
         const float x = static_cast<float>(static_cast<int32_t>(frameInput.mouseX / windowScale)) + 0.5f;
         const float y = static_cast<float>(static_cast<int32_t>(frameInput.mouseY / windowScale)) + 0.5f;
@@ -55,8 +52,7 @@ void RunLineageControl()
         view.originY = registry ? registry->originY : 0;
         view.partScale = static_cast<float>(document.partScale);
         lineageExplorer.Click(x, y, DrawnPictures(), view);
-    } else if (overPicture && (lineageExplorer.Showing() || lineageExplorer.Searching()) &&
-               Command(frameInput.Held(KEY_ESCAPE))) {
+    } else if ((lineageExplorer.Showing() || lineageExplorer.Searching()) && Command(frameInput.Held(KEY_ESCAPE))) {
         lineageExplorer.End();
     }
     lineageExplorer.Update(&watch, lineageSearchBudgetMs);

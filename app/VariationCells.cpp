@@ -9,11 +9,10 @@
 #include "app/WindowCommands.h"
 #include "fractal/CompositionCode.h"
 #include "fractal/SPRITE.h"
-#include "fractal/VariationGrid.h"
 #include "registry/KIVO.h"
 #include "render/Notice.h"
+#include "render/RenderFrame.h"
 #include "drawing/gfxSprite.h"
-#include "support/PngFile.h"
 
 VariationCells variationCells;
 
@@ -22,13 +21,6 @@ VariationCells::VariationCells() = default;
 VariationCells::~VariationCells()
 {
     drawer.reset();
-}
-
-int VariationCells::CellSide()
-{
-    // A third of the screen, less the room of the label under the picture.
-    const double third = std::min(baseWidth, baseHeight) / 3.0;
-    return std::max(16, static_cast<int>((third - 24) * windowScale));
 }
 
 void VariationCells::LoadPictures()
@@ -58,64 +50,77 @@ void VariationCells::LoadPictures()
         set(twin.index, twin.source, true);
 }
 
-void VariationCells::FreeTextures()
-{
-    for (HTEXTURE& texture : variationGrid.textures) {
-        if (texture && engine)
-            engine->Texture_Free(texture);
-        texture = 0;
-    }
-    for (std::string& label : variationGrid.labels)
-        label.clear();
-    std::fill(std::begin(arrived), std::end(arrived), false);
-    variationGrid.revision += 1;
-}
-
 void VariationCells::Request()
 {
-    FreeTextures();
     // Twins may have come with the composition: the pictures are set again.
     LoadPictures();
     parent = document.Genome();
-    requestedStrength = variationGrid.strength;
-    variationGrid.stale = false;
+    requestedStrength = strength;
+    chosen.reset();
+    std::fill(std::begin(genomes), std::end(genomes), CompositionGenome{});
+    ticket = grid.Begin(ImageGrid::cellCount, middle);
+    grid.SetCaption("Strength " + std::to_string(strength) + " of " + std::to_string(greatestVariationStrength) +
+                    " - click one to take it, Ctrl+wheel for bolder or smaller ones, V to leave");
+    // The cells are drawn at the size the grid shows them, square in their room.
+    LayOutOverWindow(grid);
+    const ImageGrid::Rect room = grid.ImageRect(middle);
+    const int side = std::max(16, static_cast<int>(std::min(room.width, room.height)));
     std::vector<int32_t> indices;
-    for (int32_t slot = 0; slot < VariationGrid::slots; ++slot)
-        indices.push_back(VariationGrid::IndexOf(slot));
-    drawer->Request(parent, requestedStrength, indices, registry ? registry->GraphicsCount() : 0, CellSide(),
-                    partsLimit);
+    for (int cell = 0; cell < ImageGrid::cellCount; ++cell)
+        indices.push_back(IndexOf(cell));
+    drawer->Request(parent, requestedStrength, indices, registry ? registry->GraphicsCount() : 0, side, partsLimit);
 }
 
-void VariationCells::Toggle()
+void VariationCells::Open(const std::bitset<256>& heldAtOpen)
 {
-    if (variationGrid.open) {
-        Close();
-        return;
-    }
     if (document.transformCount < 2) {
         ShowNotice("There is no composition to vary");
         return;
     }
-    variationGrid.open = true;
+    lastHeld = heldAtOpen;
     Request();
+    shownGrid = &grid;
 }
 
 void VariationCells::Close()
 {
-    variationGrid.open = false;
-    variationGrid.chosen = -1;
-    FreeTextures();
+    if (shownGrid == &grid)
+        shownGrid = nullptr;
+    if (engine)
+        grid.FreeTextures(*engine);
+    grid.Begin(0);
+    chosen.reset();
     drawer.reset();
     texels.clear();
 }
 
-void VariationCells::Choose()
+void VariationCells::Reset()
 {
-    const int32_t slot = variationGrid.chosen;
-    variationGrid.chosen = -1;
-    if (!variationGrid.open || slot < 0 || slot >= VariationGrid::slots || slot == VariationGrid::middle)
+    Close();
+    strength = defaultVariationStrength;
+}
+
+bool VariationCells::Handle(const FrameInput& input)
+{
+    const std::bitset<256> pressed = input.held & ~lastHeld;
+    lastHeld = input.held;
+    auto hit = [&](int key) { return pressed[static_cast<size_t>(key)]; };
+    if ((hit(KEY_V) && !input.Held(KEY_CTRL)) || hit(KEY_ESCAPE)) {
+        Close();
+        return true;
+    }
+    if (input.mouseOver && input.Held(KEY_CTRL) && input.wheel != 0)
+        strength = std::clamp(strength + (input.wheel > 0 ? 1 : -1), leastVariationStrength, greatestVariationStrength);
+    else if (hit(KEY_LBUTTON))
+        chosen = grid.CellAt(input.mouseX, input.mouseY);
+    return false;
+}
+
+void VariationCells::Choose(int cell)
+{
+    if (cell < 0 || cell == middle)
         return;
-    if (!arrived[slot]) {
+    if (grid.State(cell) != ImageGrid::CellState::Shown) {
         ShowNotice("That variation is still being drawn");
         return;
     }
@@ -125,38 +130,33 @@ void VariationCells::Choose()
         ShowNotice(error);
         return;
     }
-    CompositionCode child = shown->WithGenome(genomes[slot], loadedPictures);
+    CompositionCode child = shown->WithGenome(genomes[cell], loadedPictures);
     // It grows as a new composition does, from its first generation.
     child.generation = 1;
-    const std::string label = variationGrid.labels[slot];
+    const std::string label = grid.Label(cell);
     EnterPicture(child);
     ShowNotice(label);
 }
 
 void VariationCells::Update()
 {
-    if (!variationGrid.open || !drawer)
+    if (!drawer)
         return;
-    if (variationGrid.stale || !(document.Genome() == parent) || requestedStrength != variationGrid.strength)
+    if (chosen) {
+        const int cell = *chosen;
+        chosen.reset();
+        Choose(cell);
+    }
+    if (!(document.Genome() == parent) || requestedStrength != strength)
         Request();
     CellDrawer::Cell cell;
     while (drawer->Poll(cell)) {
-        const int32_t slot = VariationGrid::SlotOf(cell.index);
-        PngFile png;
-        png.width = static_cast<uint32_t>(cell.width);
-        png.height = static_cast<uint32_t>(cell.height);
-        png.pixels = std::move(cell.rgba);
-        std::string error;
-        const std::vector<uint8_t> bytes = png.Encode(error);
-        HTEXTURE texture = bytes.empty() ? 0
-                                         : engine->Texture_Load(reinterpret_cast<const char*>(bytes.data()),
-                                                                static_cast<uint32_t>(bytes.size()), false);
-        if (variationGrid.textures[slot] && engine)
-            engine->Texture_Free(variationGrid.textures[slot]);
-        variationGrid.textures[slot] = texture;
-        variationGrid.labels[slot] = cell.label;
-        genomes[slot] = cell.genome;
-        arrived[slot] = true;
-        variationGrid.revision += 1;
+        const int at = CellOf(cell.index);
+        genomes[at] = cell.genome;
+        GridImage image;
+        image.width = cell.width;
+        image.height = cell.height;
+        image.rgba = std::move(cell.rgba);
+        grid.Deliver(ticket, at, std::move(image), at == middle ? std::string(middleLabel) : cell.label);
     }
 }

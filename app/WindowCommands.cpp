@@ -322,11 +322,9 @@ void RunWindowCommands()
         case WindowRequest::HistoryForward:
             WalkHistory(request == WindowRequest::HistoryBack);
             break;
-        case WindowRequest::ToggleVariations:
-            variationCells.Toggle();
-            break;
-        case WindowRequest::ChooseVariation:
-            variationCells.Choose();
+        case WindowRequest::ShowVariations:
+            if (!gallery && !variationCells.Shows())
+                variationCells.Open(frameInput.held);
             break;
         }
     }
@@ -344,25 +342,38 @@ void RunWindowCommands()
     shownCode = lastShown ? lastShown->Text() : std::string();
 }
 
-void RunGalleryInput(FrameInput& input)
+void RunGridInput(FrameInput& input)
 {
     ForgetClosedGalleries();
     heldAtClose &= input.held;
     input.held &= ~heldAtClose;
-    if (!gallery)
+    // Keys the picture beneath still takes: X ends the program under either grid; under
+    // the variations the keys of the picture they vary: its code copied or another
+    // pasted, the history walked (the grid follows the picture shown), the gallery.
+    std::bitset<256> passed;
+    passed.set(static_cast<size_t>(KEY_X));
+    if (gallery) {
+        gallery->Update();
+        const PictureGallery::Outcome outcome = gallery->Handle(input);
+        if (!outcome.open.empty())
+            galleryChoice = outcome.open;
+        if (outcome.close || !outcome.open.empty()) {
+            CloseGallery();
+            heldAtClose = input.held;
+        }
+    } else if (variationCells.Shows()) {
+        if (variationCells.Handle(input))
+            heldAtClose = input.held;
+        else if (input.Held(KEY_CTRL))
+            for (int key : {KEY_CTRL, KEY_C, KEY_V})
+                passed.set(static_cast<size_t>(key));
+        else
+            for (int key : {KEY_BACKSPACE, KEY_LEFT, KEY_RIGHT, KEY_G})
+                passed.set(static_cast<size_t>(key));
+    } else {
         return;
-    gallery->Update();
-    const PictureGallery::Outcome outcome = gallery->Handle(input);
-    if (!outcome.open.empty())
-        galleryChoice = outcome.open;
-    if (outcome.close || !outcome.open.empty()) {
-        CloseGallery();
-        heldAtClose = input.held;
     }
-    // The picture behind the gallery takes no key, button or wheel but X.
-    const bool exit = input.Held(KEY_X);
-    input.held.reset();
-    input.held.set(static_cast<size_t>(KEY_X), exit);
+    input.held &= passed;
     input.wheel = 0;
 }
 
@@ -373,7 +384,7 @@ bool GalleryShows()
 
 void ResetWindowCommands()
 {
-    variationCells.Close();
+    variationCells.Reset();
     CloseGallery();
     closedGalleries.clear();
     heldAtClose.reset();

@@ -15,12 +15,15 @@ extern CodeHistory codeHistory;
 // waits for its parts, and gives render the code of what is shown now.
 void RunWindowCommands();
 
-// Runs before UpdateFrame: while the gallery (G) shows, it takes the frame's input
-// (PictureGallery::Handle): paging, a click that opens a picture (shown with this
-// frame's window commands), Escape or G that closes it. The picture behind it then sees
-// no key, button or wheel but X. Keys held as the gallery closes reach the picture only
-// after they are released.
-void RunGalleryInput(FrameInput& input);
+// Runs before UpdateFrame: the grid that covers the window takes the frame's input
+// first, here alone. The gallery (G, PictureGallery::Handle): paging, a click that opens
+// a picture (shown with this frame's window commands), Escape or G that closes it. The
+// variations (V, VariationCells::Handle): a click that takes one (with this frame's
+// window commands), Ctrl+wheel for their strength, V or Escape that closes them. The
+// picture and its controls beneath then see no button and no wheel, and no key but X;
+// under the variations also Ctrl+C and Ctrl+V, the history's Backspace, Left and Right,
+// and G. Keys held as a grid closes reach the picture only after they are released.
+void RunGridInput(FrameInput& input);
 
 // The gallery shows.
 bool GalleryShows();

@@ -10,7 +10,6 @@
 #include "fractal/SoundCue.h"
 #include "fractal/ToneMode.h"
 #include "fractal/WindowRequest.h"
-#include "fractal/VariationGrid.h"
 #include "fractal/ViewControl.h"
 #include "fractal/WorkRates.h"
 #include "support/GlobalReset.h"
@@ -20,8 +19,8 @@ namespace {
 const GlobalReset fractalGlobals(transformStream, mutationStream, paletteStream, lastStreamSeeds, document,
                                  bufferSelector, stepCursor, renderCursor, partAllocationLimit, soundChannel,
                                  lastSounds, frameInput, soundCues, windowRequests, frameTime, nextKeyTime, infoUntil,
-                                 stepTimer, dragging, lastMouseX, lastMouseY, toneMode, variationGrid, lineageExplorer,
-                                 workRates, memoryRefusal, readMemoryLimits);
+                                 stepTimer, dragging, lastMouseX, lastMouseY, toneMode, lineageExplorer, workRates,
+                                 memoryRefusal, readMemoryLimits);
 
 } // namespace
 

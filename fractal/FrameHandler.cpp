@@ -10,7 +10,6 @@
 #include "fractal/SPRITE.h"
 #include "fractal/SoundCue.h"
 #include "fractal/ToneMode.h"
-#include "fractal/VariationGrid.h"
 #include "fractal/ViewControl.h"
 #include "fractal/WindowRequest.h"
 #include "engine/ToneCurve.h"
@@ -36,9 +35,8 @@ bool CtrlKeyCommand(int key)
     return frameInput.Held(KEY_CTRL) && KeyCommand(key);
 }
 
-// Runs at most one key command; true when X asks to end the loop. (mx, my) is the
-// mouse on the logical screen.
-bool RunKeyCommands(float mx, float my)
+// Runs at most one key command; true when X asks to end the loop.
+bool RunKeyCommands()
 {
     if (KeyCommand(KEY_X))
         return true;
@@ -64,11 +62,8 @@ bool RunKeyCommands(float mx, float my)
         windowRequests.push_back(WindowRequest::CopyCode);
     } else if (CtrlKeyCommand(KEY_V)) {
         windowRequests.push_back(WindowRequest::PasteCode);
-    } else if (KeyCommand(KEY_V) || (variationGrid.open && KeyCommand(KEY_ESCAPE))) {
-        windowRequests.push_back(WindowRequest::ToggleVariations);
-    } else if (variationGrid.open && KeyCommand(KEY_LBUTTON)) {
-        variationGrid.chosen = VariationGrid::SlotAt(mx, my);
-        windowRequests.push_back(WindowRequest::ChooseVariation);
+    } else if (KeyCommand(KEY_V)) {
+        windowRequests.push_back(WindowRequest::ShowVariations);
     } else if (KeyCommand(KEY_T)) {
         toneMode.on = !toneMode.on;
         renderCursor = 0;
@@ -103,7 +98,7 @@ bool UpdateFrame()
     LogicalMousePosition(&mx, &my);
     ControlView(mx, my);
 
-    if (RunKeyCommands(mx, my)) {
+    if (RunKeyCommands()) {
         stepTimer = nullptr;
         return true;
     }

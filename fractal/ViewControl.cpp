@@ -7,7 +7,6 @@
 #include "fractal/FrameHandler.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
-#include "fractal/VariationGrid.h"
 #include "registry/KIVO.h"
 
 int32_t dragging = 0;
@@ -58,16 +57,7 @@ void ControlView(float mx, float my)
     SPRITE& doc = document;
     SetOrigin();
 
-    if (variationGrid.open) {
-        // Over the grid Ctrl and the wheel make the variations bolder or smaller; the
-        // picture under it keeps its view.
-        if (frameInput.mouseOver && frameInput.Held(KEY_CTRL) && frameInput.wheel != 0) {
-            const int32_t strength = std::clamp(variationGrid.strength + (frameInput.wheel > 0 ? 1 : -1),
-                                                leastVariationStrength, greatestVariationStrength);
-            variationGrid.stale = variationGrid.stale || strength != variationGrid.strength;
-            variationGrid.strength = strength;
-        }
-    } else if (!frameInput.Held(KEY_LBUTTON) && frameInput.mouseOver) {
+    if (!frameInput.Held(KEY_LBUTTON) && frameInput.mouseOver) {
         int wheel = frameInput.wheel;
         bool ctrl = frameInput.Held(KEY_CTRL);
         if (wheel > 0) {

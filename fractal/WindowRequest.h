@@ -19,10 +19,8 @@ enum class WindowRequest {
     // Back to the composition shown before, and forward again.
     HistoryBack,
     HistoryForward,
-    // Opens or closes the grid of variations.
-    ToggleVariations,
-    // Makes the variation of the slot clicked (variationGrid.chosen) the composition shown.
-    ChooseVariation,
+    // Opens the grid of variations (which then takes the input itself).
+    ShowVariations,
 };
 
 // The requests queued since the queue was last carried out, in order.

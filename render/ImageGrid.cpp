@@ -41,8 +41,9 @@ std::string FirstLine(const std::string& text)
 
 } // namespace
 
-uint64_t ImageGrid::Begin(int cellsInUse)
+uint64_t ImageGrid::Begin(int cellsInUse, int markedCell)
 {
+    marked = markedCell;
     const uint64_t next = ticket.load() + 1;
     {
         std::lock_guard<std::mutex> hold(inboxLock);
@@ -220,7 +221,7 @@ void ImageGrid::Draw(Engine& engine, gfxFont& font) const
         const Rect whole = CellRect(i);
         const std::string label = cell.state == CellState::Waiting && cell.label.empty() ? "..." : cell.label;
         if (!label.empty()) {
-            font.SetColor(labelColor);
+            font.SetColor(i == marked ? captionColor : labelColor);
             font.Render(whole.x + whole.width / 2, whole.y + whole.height - labelHeight, 2,
                         FitToWidth(font, label, whole.width).c_str());
         }

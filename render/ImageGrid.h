@@ -47,10 +47,12 @@ public:
     ImageGrid& operator=(const ImageGrid&) = delete;
 
     // Begins a new set: cells 0 .. cellsInUse - 1 wait for their images, the others are
-    // unused; every label is cleared. Returns the ticket that deliveries for this set
-    // carry. The textures of the set before are freed by the second TakeDeliveries after
-    // (a texture the last frame drew is not deleted under a software GL still drawing it).
-    uint64_t Begin(int cellsInUse);
+    // unused; every label is cleared. The label of `markedCell` (none when -1) is drawn in the
+    // caption's colour: the cell the others are measured against. Returns the ticket that
+    // deliveries for this set carry. The textures of the set before are freed by the
+    // second TakeDeliveries after (a texture the last frame drew is not deleted under a
+    // software GL still drawing it).
+    uint64_t Begin(int cellsInUse, int markedCell = -1);
     // The ticket of the set under way.
     uint64_t Ticket() const { return ticket.load(); }
 
@@ -67,6 +69,8 @@ public:
 
     CellState State(int cell) const;
     const std::string& Label(int cell) const;
+    // The cell whose label is drawn in the caption's colour, or -1.
+    int Marked() const { return marked; }
     // The texture of a shown cell's image, or 0.
     HTEXTURE Texture(int cell) const;
     // Some cell in use still waits for its image.
@@ -113,6 +117,7 @@ private:
     };
 
     std::array<Cell, cellCount> cells{};
+    int marked = -1;
     std::string caption;
     uint64_t version = 1;
     std::atomic<uint64_t> ticket{0};

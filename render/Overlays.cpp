@@ -13,7 +13,6 @@
 #include "fractal/MemoryGuard.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
-#include "fractal/VariationGrid.h"
 #include "render/Notice.h"
 #include "registry/KIVO.h"
 #include "registry/KIVO_GRAPHICS.h"
@@ -131,37 +130,6 @@ std::string WrapToWidth(gfxFont* font, const std::string& text, float width)
     return out + line;
 }
 
-// The grid of variations over the whole window: each cell's picture in its third of
-// the screen, the line of what changed under it, the strength at the top.
-void DrawVariationGrid(float scale)
-{
-    const float third = static_cast<float>(std::min(baseWidth, baseHeight) / 3.0) * scale;
-    const float cellWidth = static_cast<float>(baseWidth / 3.0) * scale;
-    const float cellHeight = static_cast<float>(baseHeight / 3.0) * scale;
-    const float side = std::max(16.0f, third - 24 * scale);
-    DrawPanel(static_cast<float>(baseWidth * 0.5) * scale, panelMargin,
-              static_cast<float>(baseWidth) * scale - 2 * panelMargin,
-              static_cast<float>(baseHeight) * scale - 2 * panelMargin);
-    for (int32_t slot = 0; slot < VariationGrid::slots; ++slot) {
-        const float left = static_cast<float>(slot % 3) * cellWidth + (cellWidth - side) * 0.5f;
-        const float top = static_cast<float>(slot / 3) * cellHeight + 2 * scale;
-        const HTEXTURE texture = variationGrid.textures[slot];
-        if (texture) {
-            // The texture may be larger than the cell's picture it holds.
-            const float u = static_cast<float>(engine->Texture_GetWidth(texture, true)) /
-                            static_cast<float>(std::max(1, engine->Texture_GetWidth(texture)));
-            const float v = static_cast<float>(engine->Texture_GetHeight(texture, true)) /
-                            static_cast<float>(std::max(1, engine->Texture_GetHeight(texture)));
-            gfxQuad quad = RectQuad(left, top, left + side, top + side, 0xFFFFFFFF, texture, BLEND_ALPHA, u, v);
-            engine->Gfx_RenderQuad(&quad);
-        }
-        const std::string& label = variationGrid.labels[slot];
-        const char* text = slot == VariationGrid::middle ? "this picture" : label.empty() ? "..." : label.c_str();
-        DrawShadowed(smallFont, left + side * 0.5f, top + side + 2 * scale, text,
-                     slot == VariationGrid::middle ? 0xFFFFFF20 : 0xFFFFFFFF);
-    }
-}
-
 // Seconds as the user reads them.
 std::string SecondsText(double seconds)
 {
@@ -200,10 +168,7 @@ std::string NextGenerationLine(const GenerationCost& cost)
 
 void FrameOverlays(ShownScreen* shown)
 {
-    // Over the grid the left button chooses a cell.
-    shown->help = frameInput.Held(KEY_LBUTTON) && !variationGrid.open;
-    shown->grid = variationGrid.open ? variationGrid.revision + 1 : 0;
-    shown->gridStrength = variationGrid.open ? variationGrid.strength : 0;
+    shown->help = frameInput.Held(KEY_LBUTTON);
     shown->noPictures = registry && registry->GraphicsCount() == 0 && !noPicturesText.empty();
 
     PART_BUFFER* next = SelectBuffer(NEXT);
@@ -241,8 +206,6 @@ void DrawOverlays(const ShownScreen& shown)
     const float bottom = static_cast<float>(baseHeight) * scale;
     const float windowWidth = static_cast<float>(baseWidth) * scale;
     const float smallLine = smallFont->lineHeight;
-    if (shown.grid != 0)
-        DrawVariationGrid(scale);
     if (shown.help) {
         float helpY = 220 * scale;
         // The help's lines shrink only in a window too low for them at the font's size.

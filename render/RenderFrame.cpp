@@ -12,7 +12,6 @@
 #include "fractal/PartFill.h"
 #include "fractal/SPRITE.h"
 #include "fractal/ToneMode.h"
-#include "fractal/VariationGrid.h"
 #include "fractal/ViewControl.h"
 #include "fractal/WorkRates.h"
 #include "render/LineageDrawing.h"
@@ -61,6 +60,15 @@ void ChoosePartDrawing(const char* forced)
     targetRaster = new TargetRaster(static_cast<int>(baseWidth), static_cast<int>(baseHeight));
     // The target is cleared when made, and so is the raster.
     rasterFollows = true;
+}
+
+void LayOutOverWindow(ImageGrid& grid)
+{
+    const float scale = static_cast<float>(windowScale);
+    const float margin = 8 * scale;
+    grid.Layout(margin, margin, static_cast<float>(baseWidth) * scale - 2 * margin,
+                static_cast<float>(baseHeight) * scale - 2 * margin - 50 * scale,
+                smallFont ? smallFont->lineHeight : 0);
 }
 
 void ResetRenderFrame()
@@ -174,14 +182,14 @@ bool RenderFrame()
     FrameOverlays(&shown);
     if (shownGrid) {
         shownGrid->TakeDeliveries(*engine, gridDeliveriesPerFrame);
-        // The whole window but the notice's line at the bottom.
-        const float scale = static_cast<float>(windowScale);
-        const float margin = 8 * scale;
-        shownGrid->Layout(margin, margin, static_cast<float>(baseWidth) * scale - 2 * margin,
-                          static_cast<float>(baseHeight) * scale - 2 * margin - 50 * scale, smallFont->lineHeight);
+        LayOutOverWindow(*shownGrid);
         shown.imageGrid = shownGrid->Version();
-        // The grid covers the part count's place.
+        // The grid covers the picture: what the overlays say of it does not show.
+        shown.help = false;
+        shown.noPictures = false;
         shown.partCount.clear();
+        shown.nextGeneration.clear();
+        shown.lineage.clear();
     }
     // A tone pass still to come (put off, or waiting its frame) keeps the frames going.
     // A search for the part under the pointer goes on in the frames to come.
@@ -204,12 +212,11 @@ bool RenderFrame()
     engine->Gfx_SetClipping(0, 0, clipWidth, clipHeight);
     // At window scale 1 the screen shows the target pixel for pixel, over a cleared
     // screen: a copy gives the same pixels as drawing it blended, for less work. A grid
-    // (the gallery's or the variations') covers the window on black: the picture does not
-    // show between its cells, and a software GL fills only their pixels.
-    const bool gridCovers = shownGrid || variationGrid.open;
-    if (!gridCovers && windowScale == 1.0)
+    // covers the window on black: the picture does not show between its cells, and a
+    // software GL fills only their pixels.
+    if (!shownGrid && windowScale == 1.0)
         engine->Gfx_CopyTarget(renderTarget, static_cast<int>(shown.targetX), static_cast<int>(shown.targetY));
-    else if (!gridCovers)
+    else if (!shownGrid)
         targetSprite->Render(shown.targetX, shown.targetY);
     if (windowScale != 1.0)
         engine->Gfx_SetTransform(0, 0, 0, 0, 0, 1.0f, 1.0f);

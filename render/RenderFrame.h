@@ -13,10 +13,16 @@ extern float dragAnchorY;
 // through the engine. ChoosePartDrawing sets it.
 extern TargetRaster* targetRaster;
 
-// The grid shown over the picture (the gallery's pages), or null. Its owner sets it and
-// keeps it alive while it shows; the render handler takes its deliveries, lays it out
-// over the window and draws it instead of the picture, under the notice.
+// The grid that covers the window (the gallery's pages or the variations), or null. Its
+// owner sets it and keeps it alive while it shows; the render handler takes its
+// deliveries, lays it out over the window and draws it instead of the picture and its
+// overlays, under the notice.
 extern ImageGrid* shownGrid;
+
+// Lays a grid out as it covers the window: the whole window but the notice's line at
+// the bottom, in window pixels. Its owner may call it before the grid first shows, to
+// draw its images at the size of their cells.
+void LayOutOverWindow(ImageGrid& grid);
 
 // Images a grid takes in one frame: each becomes a texture, so a page that arrives at
 // once goes up over a few frames instead of in one long one (on llvmpipe under load three

@@ -17,17 +17,14 @@ struct ShownScreen {
     bool noPictures = false;
     // The part-count overlay's text (with the code under it); empty while it does not show.
     std::string partCount;
-    // The grid of variations: its cells' revision and strength while it shows, else 0.
-    uint32_t grid = 0;
-    int32_t gridStrength = 0;
     // The next generation's cost under the part count; empty while it does not show.
     std::string nextGeneration;
     // The lineage explorer's line, while it shows a part or looks for one.
     std::string lineage;
     // The notice's text, while one shows.
     std::optional<std::string> notice;
-    // The version of the image grid shown instead of the picture (ImageGrid::Version,
-    // the gallery's); 0 for none.
+    // The version of the image grid shown instead of the picture (ImageGrid::Version);
+    // 0 for none.
     uint64_t imageGrid = 0;
 
     bool operator==(const ShownScreen&) const = default;

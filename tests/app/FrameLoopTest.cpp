@@ -7,6 +7,7 @@
 #include "state/App.h"
 #include "app/FrameLoop.h"
 #include "app/ProgramWorld.h"
+#include "app/VariationCells.h"
 #include "fractal/FrameHandler.h"
 #include "fractal/GenerationStep.h"
 #include "fractal/LineageExplorer.h"
@@ -15,7 +16,6 @@
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "fractal/SoundCue.h"
-#include "fractal/VariationGrid.h"
 #include "registry/KIVO.h"
 #include "render/Notice.h"
 #include "tests/kit/FakeEngine.h"
@@ -201,8 +201,8 @@ TEST_F(FrameLoop, MiddleButtonOverAPartShowsItsLineageAndEscapeEndsIt)
     EXPECT_FALSE(lineageExplorer.Showing());
 }
 
-// The grid of variations covers the picture: Escape closes the grid alone, and the
-// middle button finds no part under it.
+// The grid of variations covers the picture and takes the input first: Escape closes
+// the grid alone, and the middle button and L find no part under it.
 TEST_F(FrameLoop, OverTheVariationsTheLineageKeysLeaveTheLineageAlone)
 {
     PressMiddleButtonOverAPart(fake);
@@ -211,18 +211,21 @@ TEST_F(FrameLoop, OverTheVariationsTheLineageKeysLeaveTheLineageAlone)
     const std::string shown = lineageExplorer.Shown().Text();
     for (int key : {KEY_ESCAPE, KEY_MBUTTON, KEY_L}) {
         SCOPED_TRACE(key);
-        // Escape closed it the time before.
-        variationGrid.open = true;
+        // Opened again after Escape closed it.
+        if (!variationCells.Shows())
+            variationCells.Open({});
+        ASSERT_TRUE(variationCells.Shows());
         fake.keys = {key};
         frameTime = nextKeyTime + 1;
         RunFrame();
         fake.keys.clear();
         for (int frame = 0; frame < 50 && lineageExplorer.Searching(); ++frame)
             RunFrame();
+        EXPECT_EQ(variationCells.Shows(), key != KEY_ESCAPE);
         EXPECT_TRUE(lineageExplorer.Showing());
         EXPECT_EQ(lineageExplorer.Picked().Text(), picked);
         // Not climbed to the parent's descendants.
         EXPECT_EQ(lineageExplorer.Shown().Text(), shown);
     }
-    variationGrid.open = false;
+    variationCells.Close();
 }

@@ -21,13 +21,14 @@
 #include "app/PictureSaving.h"
 #include "app/ProgramWorld.h"
 #include "app/ResourceLoading.h"
+#include "app/VariationCells.h"
 #include "app/WindowCommands.h"
 #include "fractal/CompositionCode.h"
 #include "fractal/FrameHandler.h"
+#include "fractal/LineageExplorer.h"
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "fractal/Variation.h"
-#include "fractal/VariationGrid.h"
 #include "fractal/ViewControl.h"
 #include "registry/KIVO.h"
 #include "render/ImageGrid.h"
@@ -701,38 +702,44 @@ TEST_F(WindowCommands, AVariationEnteredGoesIntoTheHistoryAndASaveKnowsItFromIts
     EXPECT_TRUE(Saved().empty());
 }
 
-// V opens the grid: the cells arrive as they are drawn, each a texture with what
-// changed; a click on one makes it the picture shown, in the history after the one it
-// varied, and the grid fills again around it; Escape closes the grid and gives its
-// textures back.
+// V opens the grid of variations on an ImageGrid: the cells arrive as they are drawn,
+// each a texture with what changed; a click on one makes it the picture shown, in the
+// history after the one it varied, and the grid fills again around it; Backspace walks
+// back to the parent under it; Escape closes the grid and gives its textures back.
 TEST_F(WindowCommands, VShowsTheVariationsAndAClickTakesOne)
 {
-    auto allArrived = [] {
-        return std::all_of(std::begin(variationGrid.labels), std::end(variationGrid.labels),
-                           [](const std::string& label) { return !label.empty(); });
-    };
+    ImageGrid& grid = variationCells.Grid();
+    // Frames run, the grid taking every cell arrived as the window would over frames.
     auto waitForCells = [&] {
-        for (int i = 0; i < 2000 && !allArrived(); ++i) {
+        for (int i = 0; i < 2000 && grid.Waiting(); ++i) {
             Frame({});
+            grid.TakeDeliveries(fake, ImageGrid::cellCount);
             usleep(5000);
         }
-        return allArrived();
+        return !grid.Waiting();
     };
     const std::string parent = Shown();
     Frame({KEY_V});
-    EXPECT_TRUE(variationGrid.open);
+    EXPECT_TRUE(variationCells.Shows());
+    EXPECT_EQ(shownGrid, &grid) << "the grid covers the window";
     ASSERT_TRUE(waitForCells());
-    EXPECT_EQ(variationGrid.labels[VariationGrid::middle], "current");
-    for (HTEXTURE texture : variationGrid.textures)
-        EXPECT_NE(texture, 0u);
-    const std::string label = variationGrid.labels[2];
-    EXPECT_EQ(label, MakeVariation(document.Genome(), variationGrid.strength, VariationGrid::IndexOf(2),
+    EXPECT_EQ(grid.Label(VariationCells::middle), "this picture");
+    EXPECT_EQ(grid.Marked(), VariationCells::middle) << "its label in the caption's colour";
+    for (int cell = 0; cell < ImageGrid::cellCount; ++cell) {
+        EXPECT_EQ(grid.State(cell), ImageGrid::CellState::Shown) << cell;
+        EXPECT_NE(grid.Texture(cell), 0u) << cell;
+    }
+    const std::string label = grid.Label(2);
+    EXPECT_EQ(label, MakeVariation(document.Genome(), variationCells.Strength(), VariationCells::IndexOf(2),
                                    registry->GraphicsCount())
                          .label);
 
-    // A click in the top-right third takes its variation.
-    fake.mouseX = static_cast<float>(baseWidth * 5 / 6);
-    fake.mouseY = static_cast<float>(baseHeight / 6);
+    // A click on the top-right cell takes its variation (laid out as in a 960 x 900 window:
+    // the world's screen is 64 x 48).
+    grid.Layout(0, 0, 960, 900, 16);
+    const ImageGrid::Rect topRight = grid.CellRect(2);
+    fake.mouseX = topRight.x + topRight.width / 2;
+    fake.mouseY = topRight.y + topRight.height / 2;
     Frame({KEY_LBUTTON});
     EXPECT_TRUE(document.varied);
     EXPECT_EQ(Notice(), label);
@@ -744,14 +751,92 @@ TEST_F(WindowCommands, VShowsTheVariationsAndAClickTakesOne)
     entered->autoMode = false;
     EXPECT_EQ(entered->Text(), Shown());
     ASSERT_TRUE(waitForCells());
-    EXPECT_TRUE(variationGrid.open);
+    EXPECT_TRUE(variationCells.Shows());
     Frame({KEY_BACKSPACE});
     EXPECT_EQ(Shown(), parent);
+    EXPECT_TRUE(variationCells.Shows()) << "the grid follows the history";
 
     Frame({KEY_ESCAPE});
-    EXPECT_FALSE(variationGrid.open);
-    for (HTEXTURE texture : variationGrid.textures)
-        EXPECT_EQ(texture, 0u);
+    EXPECT_FALSE(variationCells.Shows());
+    EXPECT_EQ(shownGrid, nullptr);
+    for (int cell = 0; cell < ImageGrid::cellCount; ++cell)
+        EXPECT_EQ(grid.Texture(cell), 0u) << cell;
+}
+
+// While the variations show they take the frame's input first: the picture beneath
+// sees no key but X, the code's Ctrl+C and Ctrl+V, the history's keys and G; no button
+// and no wheel. Ctrl and the wheel make the variations bolder or smaller (1..4) instead
+// of the parts larger or smaller; a click between cells or on the middle takes nothing;
+// the V that opened the grid, held on, does not close it, and the one that closes it,
+// held on, does not open it again.
+TEST_F(WindowCommands, OverTheVariationsTheGridTakesTheInputFirst)
+{
+    Frame({KEY_V});
+    ASSERT_TRUE(variationCells.Shows());
+    for (int frame = 0; frame < 5; ++frame)
+        Frame({KEY_V});
+    EXPECT_TRUE(variationCells.Shows()) << "V held on from opening";
+    const std::string before = Shown();
+    const double zoom = document.zoom, partScale = document.partScale;
+    for (int key : {KEY_N, KEY_B, KEY_SPACE, KEY_A, KEY_T, KEY_S, KEY_F, KEY_MBUTTON, KEY_L, KEY_RBUTTON}) {
+        Frame({key});
+        Frame({});
+    }
+    fake.wheel = 3;
+    Frame({});
+    EXPECT_TRUE(variationCells.Shows());
+    EXPECT_EQ(Shown(), before);
+    EXPECT_EQ(document.zoom, zoom);
+    EXPECT_EQ(variationCells.Strength(), defaultVariationStrength) << "the wheel alone changes nothing";
+    EXPECT_FALSE(lineageExplorer.Showing() || lineageExplorer.Searching());
+    EXPECT_FALSE(fs::exists(pictures / "Vornaly")) << "S and F save nothing behind the grid";
+
+    const int32_t expected[] = {3, 4, 4, 3, 2, 1, 1};
+    const int wheels[] = {1, 1, 1, -1, -1, -1, -1};
+    for (size_t i = 0; i < std::size(wheels); ++i) {
+        fake.wheel = wheels[i];
+        Frame({KEY_CTRL});
+        EXPECT_EQ(variationCells.Strength(), expected[i]) << i;
+    }
+    fake.wheel = 0;
+    EXPECT_EQ(document.partScale, partScale);
+    EXPECT_EQ(document.zoom, zoom);
+
+    Frame({KEY_CTRL, KEY_C});
+    EXPECT_EQ(fake.clipboard, before) << "Ctrl+C copies the code of the picture varied";
+
+    ImageGrid& grid = variationCells.Grid();
+    grid.Layout(0, 0, 960, 900, 16);
+    const ImageGrid::Rect middle = grid.CellRect(VariationCells::middle);
+    const ImageGrid::Rect first = grid.CellRect(0);
+    ASSERT_EQ(grid.CellAt(middle.x + middle.width / 2, middle.y + middle.height / 2), VariationCells::middle);
+    for (const auto& [x, y] : {std::pair{middle.x + middle.width / 2, middle.y + middle.height / 2},
+                               std::pair{first.x + first.width + 1, first.y + first.height / 2}}) {
+        fake.mouseX = x;
+        fake.mouseY = y;
+        Frame({KEY_LBUTTON});
+        Frame({});
+        EXPECT_EQ(Shown(), before) << x << ", " << y;
+    }
+
+    Frame({KEY_V});
+    EXPECT_FALSE(variationCells.Shows());
+    for (int frame = 0; frame < 50; ++frame)
+        Frame({KEY_V});
+    EXPECT_FALSE(variationCells.Shows()) << "V held on from closing";
+    Frame({});
+    Frame({KEY_V});
+    EXPECT_TRUE(variationCells.Shows());
+    Frame({});
+    Frame({KEY_ESCAPE});
+    EXPECT_FALSE(variationCells.Shows());
+
+    Frame({});
+    Frame({KEY_V});
+    ASSERT_TRUE(variationCells.Shows());
+    fake.keys = {KEY_X};
+    frameTime = nextKeyTime + 1;
+    EXPECT_TRUE(RunFrame()) << "X still exits";
 }
 
 namespace {
@@ -871,13 +956,13 @@ TEST_F(WindowCommands, WhileTheGalleryShowsThePictureTakesNoKeyButXAndItsClosing
 TEST_F(WindowCommands, GOverTheVariationsLeavesThemForTheGalleryAndVBehindTheGalleryIsNoKey)
 {
     Frame({KEY_V});
-    ASSERT_TRUE(variationGrid.open);
+    ASSERT_TRUE(variationCells.Shows());
     Frame({});
     Frame({KEY_G});
     EXPECT_TRUE(GalleryShows());
-    EXPECT_FALSE(variationGrid.open) << "one grid at a time";
+    EXPECT_FALSE(variationCells.Shows()) << "one grid at a time";
     Frame({});
     Frame({KEY_V});
-    EXPECT_FALSE(variationGrid.open);
+    EXPECT_FALSE(variationCells.Shows());
     EXPECT_TRUE(GalleryShows());
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "fractal/ToneMode.h"
-#include "fractal/VariationGrid.h"
 #include "fractal/WindowRequest.h"
 
 namespace {
@@ -243,7 +242,7 @@ TEST_F(FrameHandler, WindowCommandsAreQueuedAsRequestsOnTheirKeysOnly)
         {{KEY_RIGHT}, {R::HistoryForward}},
         // C alone is no command; V alone opens or closes the variations.
         {{KEY_C}, {}},
-        {{KEY_V}, {R::ToggleVariations}},
+        {{KEY_V}, {R::ShowVariations}},
         // Escape and the left button act on the variations only while they show.
         {{KEY_ESCAPE}, {}},
         {{KEY_LBUTTON}, {}},
@@ -477,50 +476,4 @@ TEST_F(FrameHandler, DraggingBelowWindowScaleOneFollowsThePointerAndStaysWhereDr
         EXPECT_EQ(document.panX, droppedX) << "released";
         EXPECT_EQ(document.panY, droppedY) << "released";
     }
-}
-
-// While the variations show, Escape closes them, a click chooses the cell under the
-// mouse, and Ctrl with the wheel makes them bolder or smaller (1..4) instead of the
-// parts larger or smaller; the view stays.
-TEST_F(FrameHandler, OverTheVariationsEscapeClicksAndTheWheelActOnThem)
-{
-    variationGrid.open = true;
-    struct Case {
-        std::set<int> keys;
-        std::vector<WindowRequest> requests;
-    };
-    const Case cases[] = {
-        {{KEY_ESCAPE}, {WindowRequest::ToggleVariations}},
-        {{KEY_V}, {WindowRequest::ToggleVariations}},
-        {{KEY_LBUTTON}, {WindowRequest::ChooseVariation}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.keys));
-        HoldGrowth();
-        frameTime = 10;
-        nextKeyTime = 0;
-        windowRequests.clear();
-        fake.keys = c.keys;
-        UpdateFrame();
-        EXPECT_EQ(windowRequests, c.requests);
-    }
-    // The bottom-right third of the screen is the last slot.
-    EXPECT_EQ(VariationGrid::SlotAt(900, 900), 8);
-    EXPECT_EQ(VariationGrid::SlotAt(480, 480), VariationGrid::middle);
-
-    const double partScale = document.partScale, zoom = document.zoom;
-    const int32_t expected[] = {3, 4, 4, 3, 2, 1, 1};
-    const int wheels[] = {1, 1, 1, -1, -1, -1, -1};
-    for (size_t i = 0; i < std::size(wheels); ++i) {
-        fake.keys = {KEY_CTRL};
-        fake.wheel = wheels[i];
-        variationGrid.stale = false;
-        ControlView(0, 0);
-        EXPECT_EQ(variationGrid.strength, expected[i]) << i;
-    }
-    fake.keys.clear();
-    fake.wheel = 1;
-    ControlView(0, 0);
-    EXPECT_EQ(document.partScale, partScale);
-    EXPECT_EQ(document.zoom, zoom);
 }

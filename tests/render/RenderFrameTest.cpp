@@ -18,7 +18,6 @@
 #include "fractal/PartBuffers.h"
 #include "fractal/SPRITE.h"
 #include "fractal/ToneMode.h"
-#include "fractal/VariationGrid.h"
 #include "fractal/ViewControl.h"
 #include "registry/KIVO.h"
 #include "drawing/ColorRGBA.h"
@@ -358,19 +357,22 @@ TEST_F(RenderFrameTest, RightButtonHeldDrawsNoPartAndShowsTheTargetShifted)
     EXPECT_EQ(shown.clipW, 960) << "clipped to the logical screen";
 }
 
-// The grid of variations covers the window on black: the picture is not shown under it.
-TEST_F(RenderFrameTest, TheTargetIsCopiedAtWindowScaleOneAndDrawnScaledBelowItUnlessTheVariationsCoverIt)
+// A grid (the variations' or the gallery's) covers the window on black: the picture is
+// not shown under it.
+TEST_F(RenderFrameTest, TheTargetIsCopiedAtWindowScaleOneAndDrawnScaledBelowItUnlessAGridCoversIt)
 {
     struct Case {
         double windowScale;
-        bool variations;
+        bool grid;
         size_t copies;
         size_t targetQuads;
     } cases[] = {{1.0, false, 1, 0}, {0.75, false, 0, 1}, {1.0, true, 0, 0}, {0.75, true, 0, 0}};
+    ImageGrid grid;
+    grid.Begin(ImageGrid::cellCount);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.windowScale << (c.variations ? " under the variations" : ""));
+        SCOPED_TRACE(testing::Message() << c.windowScale << (c.grid ? " under a grid" : ""));
         windowScale = c.windowScale;
-        variationGrid.open = c.variations;
+        shownGrid = c.grid ? &grid : nullptr;
         fake.copies.clear();
         fake.quads.clear();
         RenderFrame();
@@ -380,7 +382,53 @@ TEST_F(RenderFrameTest, TheTargetIsCopiedAtWindowScaleOneAndDrawnScaledBelowItUn
         EXPECT_EQ(fake.copies.size(), c.copies);
         EXPECT_EQ(targetQuads, c.targetQuads);
     }
-    variationGrid.open = false;
+    shownGrid = nullptr;
+}
+
+// The grid covers the picture: the help, the part count with the next generation and
+// the lineage's line say nothing of what shows; the notice stays.
+TEST_F(RenderFrameTest, AGridCoveringTheWindowHasNoneOfThePicturesOverlaysOverIt)
+{
+    document.transformCount = 3;
+    FillNext(5, 81);
+    fake.keys = {KEY_LBUTTON, KEY_TAB};
+    ImageGrid grid;
+    grid.Begin(0);
+    for (bool covered : {false, true}) {
+        SCOPED_TRACE(covered ? "under a grid" : "over the picture");
+        shownGrid = covered ? &grid : nullptr;
+        fake.quads.clear();
+        RenderFrame();
+        if (covered)
+            EXPECT_EQ(GlyphsOnScreen(), 0u);
+        else
+            EXPECT_GT(GlyphsOnScreen(), 3 * std::string("Number of parts: 81").size());
+    }
+    ShowNotice("Code copied");
+    fake.quads.clear();
+    RenderFrame();
+    EXPECT_EQ(GlyphsOnScreen(), 3 * std::string("Code copied").size()) << "the notice alone";
+    shownGrid = nullptr;
+}
+
+// The variations mark their middle cell, the picture they vary: its label is drawn in
+// the caption's yellow, the others' in white.
+TEST_F(RenderFrameTest, TheMarkedCellsLabelIsDrawnInTheCaptionsColour)
+{
+    ImageGrid grid;
+    const uint64_t ticket = grid.Begin(2, 1);
+    grid.Deliver(ticket, 0, GridImage{}, "a");
+    grid.Deliver(ticket, 1, GridImage{}, "b");
+    shownGrid = &grid;
+    grid.TakeDeliveries(fake, ImageGrid::cellCount);
+    fake.quads.clear();
+    RenderFrame();
+    std::vector<uint32_t> colours;
+    for (const auto& quad : fake.QuadsInto(0))
+        if (quad.quad.tex != fake.TargetTexture(renderTarget) && !IsPanel(quad))
+            colours.push_back(quad.quad.v[0].col);
+    EXPECT_EQ(colours, (std::vector<uint32_t>{0xFFFFFFFFu, 0xFFFFFF20u}));
+    shownGrid = nullptr;
 }
 
 TEST_F(RenderFrameTest, InToneModeThePartsAddUpInAFloatTargetThatTheRenderTargetShowsThroughTheCurve)
