@@ -59,8 +59,6 @@ void VariationCells::Request()
     chosen.reset();
     std::fill(std::begin(genomes), std::end(genomes), CompositionGenome{});
     ticket = grid.Begin(ImageGrid::cellCount, middle);
-    grid.SetCaption("Strength " + std::to_string(strength) + " of " + std::to_string(greatestVariationStrength) +
-                    " - click one to take it, Ctrl+wheel for bolder or smaller ones, V to leave");
     // The cells are drawn at the size the grid shows them, square in their room.
     LayOutOverWindow(grid);
     const ImageGrid::Rect room = grid.ImageRect(middle);

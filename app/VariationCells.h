@@ -64,7 +64,7 @@ private:
     void Choose(int cell);
     void LoadPictures();
 
-    ImageGrid grid;
+    ImageGrid grid{ImageGrid::Cover::thirds};
     std::unique_ptr<CellDrawer> drawer;
     // The loaded pictures' texels, which the drawer borrows.
     std::vector<std::vector<uint8_t>> texels;

@@ -8,8 +8,8 @@
 
 namespace {
 
-// Space between cells, and between an image and its label, in window pixels.
-constexpr float gap = 8;
+// Space between the cells of pages, and between an image and its label, in window pixels.
+constexpr float pageGap = 8;
 
 // The placeholder's grey, and the texts' colours.
 constexpr uint32_t placeholderColor = 0xFF303030;
@@ -40,6 +40,11 @@ std::string FirstLine(const std::string& text)
 }
 
 } // namespace
+
+float ImageGrid::Gap() const
+{
+    return cover == Cover::pages ? pageGap : 0;
+}
 
 uint64_t ImageGrid::Begin(int cellsInUse, int markedCell)
 {
@@ -163,7 +168,7 @@ void ImageGrid::Layout(float x, float y, float width, float height, float lineHe
     laidOut = true;
     area = now;
     labelHeight = lineHeight;
-    captionHeight = lineHeight + gap;
+    captionHeight = cover == Cover::pages ? lineHeight + Gap() : 0;
     ++version;
 }
 
@@ -171,6 +176,7 @@ ImageGrid::Rect ImageGrid::CellRect(int cell) const
 {
     if (!laidOut || cell < 0 || cell >= cellCount)
         return {};
+    const float gap = Gap();
     const float cellWidth = (area.width - gap * (columns + 1)) / columns;
     const float cellHeight = (area.height - captionHeight - gap * (rows + 1)) / rows;
     const int column = cell % columns;
@@ -184,7 +190,7 @@ ImageGrid::Rect ImageGrid::ImageRect(int cell) const
 {
     const Rect room = [&] {
         Rect r = CellRect(cell);
-        r.height = std::max(0.0f, r.height - labelHeight - gap / 2);
+        r.height = std::max(0.0f, r.height - labelHeight - Gap() / 2);
         return r;
     }();
     const Cell* c = cell >= 0 && cell < cellCount ? &cells[static_cast<size_t>(cell)] : nullptr;
@@ -228,6 +234,7 @@ void ImageGrid::Draw(Engine& engine, gfxFont& font) const
     }
     if (!caption.empty()) {
         font.SetColor(captionColor);
-        font.Render(area.x + area.width / 2, area.y + gap, 2, FitToWidth(font, caption, area.width - 2 * gap).c_str());
+        font.Render(area.x + area.width / 2, area.y + Gap(), 2,
+                    FitToWidth(font, caption, area.width - 2 * Gap()).c_str());
     }
 }

@@ -42,7 +42,11 @@ public:
         Shown,
     };
 
-    ImageGrid() = default;
+    // How the grid covers the window. Pages stand apart under a caption line; thirds are
+    // the window's thirds edge to edge, each image above its label, without a caption.
+    enum class Cover { pages, thirds };
+
+    explicit ImageGrid(Cover covering = Cover::pages) : cover(covering) {}
     ImageGrid(const ImageGrid&) = delete;
     ImageGrid& operator=(const ImageGrid&) = delete;
 
@@ -84,9 +88,10 @@ public:
     // draw the same grid.
     uint64_t Version() const { return version; }
 
+    Cover Covering() const { return cover; }
     // Places the grid in the rectangle (x, y, width, height) of the screen, in window
-    // pixels: the caption on top, the cells below it, each with room for its label
-    // under its image; `lineHeight` is the height of a line of the labels' font.
+    // pixels: the caption's line on top (pages), the cells below it, each with room for
+    // its label under its image; `lineHeight` is the height of a line of the labels' font.
     void Layout(float x, float y, float width, float height, float lineHeight);
     Rect CellRect(int cell) const;
     // Where the cell's image is drawn: its image's shape, as large as the cell's room
@@ -116,6 +121,10 @@ private:
         std::string label;
     };
 
+    // The space between cells and around them, in window pixels.
+    float Gap() const;
+
+    const Cover cover;
     std::array<Cell, cellCount> cells{};
     int marked = -1;
     std::string caption;

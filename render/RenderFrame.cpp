@@ -65,10 +65,15 @@ void ChoosePartDrawing(const char* forced)
 void LayOutOverWindow(ImageGrid& grid)
 {
     const float scale = static_cast<float>(windowScale);
+    const float width = static_cast<float>(baseWidth) * scale;
+    const float height = static_cast<float>(baseHeight) * scale;
+    const float lineHeight = smallFont ? smallFont->lineHeight : 0;
+    if (grid.Covering() == ImageGrid::Cover::thirds) {
+        grid.Layout(0, 0, width, height, lineHeight);
+        return;
+    }
     const float margin = 8 * scale;
-    grid.Layout(margin, margin, static_cast<float>(baseWidth) * scale - 2 * margin,
-                static_cast<float>(baseHeight) * scale - 2 * margin - 50 * scale,
-                smallFont ? smallFont->lineHeight : 0);
+    grid.Layout(margin, margin, width - 2 * margin, height - 2 * margin - 50 * scale, lineHeight);
 }
 
 void ResetRenderFrame()

@@ -19,9 +19,10 @@ extern TargetRaster* targetRaster;
 // overlays, under the notice.
 extern ImageGrid* shownGrid;
 
-// Lays a grid out as it covers the window: the whole window but the notice's line at
-// the bottom, in window pixels. Its owner may call it before the grid first shows, to
-// draw its images at the size of their cells.
+// Lays a grid out as it covers the window, in window pixels: pages in the whole window
+// but a margin and the notice's line at the bottom, thirds in the whole window. Its
+// owner may call it before the grid first shows, to draw its images at the size of
+// their cells.
 void LayOutOverWindow(ImageGrid& grid);
 
 // Images a grid takes in one frame: each becomes a texture, so a page that arrives at

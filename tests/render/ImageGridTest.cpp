@@ -142,6 +142,30 @@ TEST_F(ImageGridTest, AnImageKeepsItsShapeCentredAboveItsLabel)
     EXPECT_LT(tall.width, grid.CellRect(1).width);
 }
 
+// The variations cover the window's thirds: each cell a third of it edge to edge, no
+// caption line above them, a click in any pixel of a third is on its cell.
+TEST_F(ImageGridTest, ThirdsAreTheWindowsThirdsEdgeToEdgeWithoutACaptionLine)
+{
+    ImageGrid thirds(ImageGrid::Cover::thirds);
+    thirds.Begin(ImageGrid::cellCount);
+    thirds.Layout(0, 0, 960, 960, 18);
+    for (int cell = 0; cell < ImageGrid::cellCount; ++cell) {
+        SCOPED_TRACE(cell);
+        const float x = static_cast<float>(cell % 3 * 320), y = static_cast<float>(cell / 3 * 320);
+        const ImageGrid::Rect r = thirds.CellRect(cell);
+        EXPECT_EQ(r.x, x);
+        EXPECT_EQ(r.y, y);
+        EXPECT_EQ(r.width, 320);
+        EXPECT_EQ(r.height, 320);
+        EXPECT_EQ(thirds.CellAt(x, y), cell);
+        EXPECT_EQ(thirds.CellAt(x + 319.5f, y + 319.5f), cell);
+        // Waiting, the image's room: the cell above its label's line.
+        const ImageGrid::Rect room = thirds.ImageRect(cell);
+        EXPECT_EQ(room.y, y);
+        EXPECT_EQ(room.height, 320 - 18);
+    }
+}
+
 TEST(GridImage, ShrinkingAveragesThePixelsEachCovers)
 {
     // 4 x 2: left half black, right half white; shrunk to 2 x 1.
