@@ -59,6 +59,8 @@ void VariationCells::Request()
     chosen.reset();
     std::fill(std::begin(genomes), std::end(genomes), CompositionGenome{});
     ticket = grid.Begin(ImageGrid::cellCount, middle);
+    // The middle cell says what it is before its picture comes.
+    grid.SetLabel(middle, middleLabel);
     // The cells are drawn at the size the grid shows them, square in their room.
     LayOutOverWindow(grid);
     const ImageGrid::Rect room = grid.ImageRect(middle);

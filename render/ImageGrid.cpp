@@ -129,6 +129,14 @@ void ImageGrid::FreeTextures(Engine& engine)
     ++version;
 }
 
+void ImageGrid::SetLabel(int cell, const std::string& text)
+{
+    if (cell < 0 || cell >= cellCount || cells[static_cast<size_t>(cell)].label == FirstLine(text))
+        return;
+    cells[static_cast<size_t>(cell)].label = FirstLine(text);
+    ++version;
+}
+
 ImageGrid::CellState ImageGrid::State(int cell) const
 {
     return cell >= 0 && cell < cellCount ? cells[static_cast<size_t>(cell)].state : CellState::Unused;

@@ -71,6 +71,10 @@ public:
     // Frame thread: frees every texture; the cells stay as they are, without images.
     void FreeTextures(Engine& engine);
 
+    // Frame thread: the label of a cell of the set under way, shown while it waits too;
+    // its delivery brings the label it shows then.
+    void SetLabel(int cell, const std::string& text);
+
     CellState State(int cell) const;
     const std::string& Label(int cell) const;
     // The cell whose label is drawn in the caption's colour, or -1.

@@ -722,6 +722,7 @@ TEST_F(WindowCommands, VShowsTheVariationsAndAClickTakesOne)
     Frame({KEY_V});
     EXPECT_TRUE(variationCells.Shows());
     EXPECT_EQ(shownGrid, &grid) << "the grid covers the window";
+    EXPECT_EQ(grid.Label(VariationCells::middle), "this picture") << "before its picture comes";
     ASSERT_TRUE(waitForCells());
     EXPECT_EQ(grid.Label(VariationCells::middle), "this picture");
     EXPECT_EQ(grid.Marked(), VariationCells::middle) << "its label in the caption's colour";

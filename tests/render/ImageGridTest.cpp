@@ -62,6 +62,21 @@ TEST_F(ImageGridTest, CellsWaitUntilTheirImagesAreTakenOnTheFrameThread)
     EXPECT_EQ(grid.Version(), settled);
 }
 
+TEST_F(ImageGridTest, ALabelSetWhileACellWaitsShowsUntilItsDeliveryBringsOne)
+{
+    const uint64_t ticket = grid.Begin(2);
+    const uint64_t before = grid.Version();
+    grid.SetLabel(1, "this picture\nsecond line");
+    EXPECT_NE(grid.Version(), before) << "the screen shows the label";
+    EXPECT_EQ(grid.Label(1), "this picture") << "a label is one line";
+    EXPECT_EQ(grid.State(1), ImageGrid::CellState::Waiting);
+    grid.Deliver(ticket, 1, Plain(2, 2, 9), "drawn");
+    grid.TakeDeliveries(fake, 9);
+    EXPECT_EQ(grid.Label(1), "drawn");
+    grid.Begin(2);
+    EXPECT_EQ(grid.Label(1), "") << "a new set begins without labels";
+}
+
 TEST_F(ImageGridTest, AnEmptyImageShowsTheCellWithItsLabelAndNoTexture)
 {
     const uint64_t ticket = grid.Begin(2);
