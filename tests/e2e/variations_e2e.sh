@@ -9,12 +9,11 @@ source "$(dirname "$0")/checks.sh"
 
 # The picture without the part-count overlay at the top and the status line at the bottom.
 picture_area="960x740+0+110"
-# The grid of a 960x960 window: cells a third of it, each picture 296 pixels a side,
-# 12 from its third's left and 2 from its top, its label under it. The regions are a
-# band across the middle of each picture, 4 pixels off its sides: below the part
-# count's block at the top (down to about 145, more with a long code), which shows
-# over the grid while the picture under it is drawn, and above the status line (from
-# 892 down), whose notices cross the bottom row.
+# The grid of a 960x960 window: cells a third of it, each picture 302 pixels a side,
+# 9 from its third's left and at its top, its label under it. The regions are a band
+# across the middle of each picture, 4 pixels off its sides, below the top row's
+# upper part and above the status line (from 892 down), whose notices cross the
+# bottom row.
 cell_region() { echo "288x80+$(($1 % 3 * 320 + 16))+$(($1 / 3 * 320 + 168))"; }
 # The middle cell's label, "this picture", in the overlay's yellow.
 middle_label="296x26+332+616"
