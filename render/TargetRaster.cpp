@@ -57,8 +57,13 @@ int32_t TargetRaster::PicturesHeld() const
 
 void TargetRaster::Read(int32_t index)
 {
-    if (index < 0 || static_cast<size_t>(index) >= table.size() || !pictureEngine)
+    if (index < 0 || static_cast<size_t>(index) >= pictures.size())
         return;
+    // A picture the table no longer has draws nothing, as the engine draws it.
+    if (static_cast<size_t>(index) >= table.size() || !pictureEngine) {
+        Forget(index);
+        return;
+    }
     const gfxPicture& from = table[static_cast<size_t>(index)];
     const bool additive = (from.blend & BLEND_ALPHA) == 0;
     Picture& picture = pictures[static_cast<size_t>(index)];

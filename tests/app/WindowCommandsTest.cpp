@@ -767,7 +767,7 @@ TEST_F(WindowCommands, VShowsTheVariationsAndAClickTakesOne)
 // While the variations show they take the frame's input first: the picture beneath
 // sees no key but X, the code's Ctrl+C and Ctrl+V, the history's keys and G; no button
 // and no wheel. Ctrl and the wheel make the variations bolder or smaller (1..4) instead
-// of the parts larger or smaller; a click between cells or on the middle takes nothing;
+// of the parts larger or smaller; a click on the middle or below the cells takes nothing;
 // the V that opened the grid, held on, does not close it, and the one that closes it,
 // held on, does not open it again.
 TEST_F(WindowCommands, OverTheVariationsTheGridTakesTheInputFirst)
@@ -807,18 +807,30 @@ TEST_F(WindowCommands, OverTheVariationsTheGridTakesTheInputFirst)
     EXPECT_EQ(fake.clipboard, before) << "Ctrl+C copies the code of the picture varied";
 
     ImageGrid& grid = variationCells.Grid();
+    // Every cell drawn and taken, so that a click on one is not refused as still drawn.
+    for (int i = 0; i < 2000 && grid.Waiting(); ++i) {
+        Frame({});
+        grid.TakeDeliveries(fake, ImageGrid::cellCount);
+        usleep(5000);
+    }
+    ASSERT_FALSE(grid.Waiting());
     grid.Layout(0, 0, 960, 900, 16);
     const ImageGrid::Rect middle = grid.CellRect(VariationCells::middle);
     const ImageGrid::Rect first = grid.CellRect(0);
     ASSERT_EQ(grid.CellAt(middle.x + middle.width / 2, middle.y + middle.height / 2), VariationCells::middle);
-    for (const auto& [x, y] : {std::pair{middle.x + middle.width / 2, middle.y + middle.height / 2},
-                               std::pair{first.x + first.width + 1, first.y + first.height / 2}}) {
+    const auto click = [&](float x, float y) {
         fake.mouseX = x;
         fake.mouseY = y;
         Frame({KEY_LBUTTON});
         Frame({});
+    };
+    for (const auto& [x, y] : {std::pair{middle.x + middle.width / 2, middle.y + middle.height / 2},
+                               std::pair{first.x + first.width / 2, 950.0f}}) {
+        click(x, y);
         EXPECT_EQ(Shown(), before) << x << ", " << y;
     }
+    click(first.x + first.width / 2, first.y + first.height / 2);
+    EXPECT_NE(Shown(), before) << "a click on a variation takes it";
 
     Frame({KEY_V});
     EXPECT_FALSE(variationCells.Shows());

@@ -307,59 +307,60 @@ TEST_F(CompositionCodes, EveryChangeOfACharacterOfAVersionTwoCodeIsRefused)
 
 TEST_F(CompositionCodes, LowerCaseReadsAsUpperCase)
 {
-    const std::string text = SomeCode();
-    std::string lower = text;
-    std::string mixed = text;
-    for (size_t i = 0; i < text.size(); ++i) {
-        lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
-        if (i % 2)
-            mixed[i] = lower[i];
-    }
-    for (const std::string& t : {lower, mixed}) {
-        std::string error;
-        std::optional<CompositionCode> code = CompositionCode::Read(t, error);
-        ASSERT_TRUE(code) << t << ": " << error;
-        EXPECT_EQ(code->Text(), text);
+    // Codes of version 1 and of version 4 alike.
+    for (const std::string& text : {SomeVersion1Code(), SomeCode()}) {
+        SCOPED_TRACE(text.substr(0, 3));
+        std::string lower = text;
+        std::string mixed = text;
+        for (size_t i = 0; i < text.size(); ++i) {
+            lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+            if (i % 2)
+                mixed[i] = lower[i];
+        }
+        for (const std::string& t : {lower, mixed}) {
+            std::string error;
+            std::optional<CompositionCode> code = CompositionCode::Read(t, error);
+            ASSERT_TRUE(code) << t << ": " << error;
+            EXPECT_EQ(code->Text(), text);
+        }
     }
 }
 
 TEST_F(CompositionCodes, EveryChangeOfOneCharacterAndEverySwapOfNeighboursIsRefused)
 {
-    const std::string text = SomeCode();
-    const std::string allowed = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_ ";
-    std::string error;
-    for (size_t i = 0; i < text.size(); ++i) {
-        for (char c : allowed) {
-            if (std::toupper(static_cast<unsigned char>(c)) == text[i] || c == text[i])
-                continue;
-            std::string changed = text;
-            changed[i] = c;
-            EXPECT_FALSE(CompositionCode::Read(changed, error)) << changed;
-        }
-        if (i + 1 < text.size() && text[i] != text[i + 1]) {
-            std::string swapped = text;
-            std::swap(swapped[i], swapped[i + 1]);
-            EXPECT_FALSE(CompositionCode::Read(swapped, error)) << swapped;
+    // Codes of version 1 and of version 4 alike.
+    for (const std::string& text : {SomeVersion1Code(), SomeCode()}) {
+        SCOPED_TRACE(text.substr(0, 3));
+        const std::string allowed = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_ ";
+        std::string error;
+        for (size_t i = 0; i < text.size(); ++i) {
+            for (char c : allowed) {
+                if (std::toupper(static_cast<unsigned char>(c)) == text[i] || c == text[i])
+                    continue;
+                std::string changed = text;
+                changed[i] = c;
+                EXPECT_FALSE(CompositionCode::Read(changed, error)) << changed;
+            }
+            if (i + 1 < text.size() && text[i] != text[i + 1]) {
+                std::string swapped = text;
+                std::swap(swapped[i], swapped[i + 1]);
+                EXPECT_FALSE(CompositionCode::Read(swapped, error)) << swapped;
+            }
         }
     }
 }
 
 TEST_F(CompositionCodes, BadCodesAreRefusedWithAMessageAndTheDocumentStaysAsItWas)
 {
+    // Codes of both versions the program writes: of version 1 (version 2 with tone) and
+    // of version 4.
     const std::string version1 = SomeVersion1Code();
-    const std::string good = SomeCode();
+    const std::string version4 = SomeCode();
+    const std::string shown = CodeText();
     std::string error;
-    const CompositionCode valid = *CompositionCode::Read(good, error);
-    auto with = [&](const std::function<void(CompositionCode&)>& change) {
-        CompositionCode code = valid;
-        change(code);
-        return code.Text();
-    };
     // A transform seed that gives 3 transforms: 3^16 parts are more than any generation has.
     const int32_t threeTransforms = FindSeed({{3, 1}});
     ASSERT_NE(threeTransforms, 0);
-    std::string checkChanged = good;
-    checkChanged.back() = checkChanged.back() == '0' ? '1' : '0';
     std::mt19937 random(7);
     std::string garbage(10240, '\0');
     for (char& c : garbage)
@@ -368,95 +369,118 @@ TEST_F(CompositionCodes, BadCodesAreRefusedWithAMessageAndTheDocumentStaysAsItWa
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
 
-    const BadCode cases[] = {
-        {"empty", "", "The code is empty"},
-        {"only the first letter", "V", "The code is incomplete"},
-        {"truncated", good.substr(0, good.size() - 1), "The code is incomplete"},
-        {"truncated at a group", good.substr(0, 44), "The code is incomplete"},
-        {"one character more", good + "A", "The code is too long"},
-        {"the check character changed", checkChanged, "The code is mistyped"},
-        {"a dash moved", good.substr(0, 3) + good.substr(4, 1) + "-" + good.substr(5), "The code is mistyped"},
-        {"a space inside it", good.substr(0, 20) + " " + good.substr(20), "The code is too long"},
-        {"unknown version", "VN9" + good.substr(3), "Unknown code version 9"},
+    const BadCode betweenVersions[] = {
         {"a version 1 text under version 2's head", "VN2" + version1.substr(3), "The code is incomplete"},
         {"a version 1 text under version 4's head", "VN4" + version1.substr(3), "The code is incomplete"},
-        {"a version 4 text under version 1's head", "VN1" + good.substr(3), "The code is too long"},
-        {"brightness past the brightest", with([](CompositionCode& c) {
-             c.tone = true;
-             c.brightness = 13;
-         }),
-         "The code has a brightness"},
-        {"brightness past the darkest", with([](CompositionCode& c) {
-             c.tone = true;
-             c.brightness = -13;
-         }),
-         "The code has a brightness"},
-        {"another program's text", "Hello, world", "This is not a Vornaly code"},
-        {"transform seed 0", with([](CompositionCode& c) { c.seeds.transform = 0; }), "The code has a seed"},
-        {"mutation seed past 1000000", with([](CompositionCode& c) { c.seeds.mutation = 1000001; }),
-         "The code has a seed"},
-        {"generation 0", with([](CompositionCode& c) { c.generation = 0; }), "The code has a generation"},
-        {"generation 25", with([](CompositionCode& c) { c.generation = 25; }), "The code has a generation"},
-        {"more parts than a generation may have", with([&](CompositionCode& c) {
-             c.seeds.transform = threeTransforms;
-             c.generation = 16;
-         }),
-         "The code has a generation"},
-        {"zoom NaN", with([&](CompositionCode& c) { c.zoom = nan; }), "The code has a zoom"},
-        {"zoom infinite", with([&](CompositionCode& c) { c.zoom = inf; }), "The code has a zoom"},
-        {"zoom 0", with([](CompositionCode& c) { c.zoom = 0; }), "The code has a zoom"},
-        {"zoom negative", with([](CompositionCode& c) { c.zoom = -1; }), "The code has a zoom"},
-        {"part size minus infinity", with([&](CompositionCode& c) { c.partScale = -inf; }), "The code has a part size"},
-        {"panX NaN", with([&](CompositionCode& c) { c.panX = nan; }), "The code has a view position"},
-        {"panY infinite", with([&](CompositionCode& c) { c.panY = inf; }), "The code has a view position"},
-        // Finite, but beyond anything the window can show: the picture would be black.
-        {"zoom 1e300", with([](CompositionCode& c) { c.zoom = 1e300; }),
-         "The code has a zoom of 1e+300, outside 5e-05 to 1e+09"},
-        {"zoom 1e-300", with([](CompositionCode& c) { c.zoom = 1e-300; }), "The code has a zoom of 1e-300"},
-        {"zoom subnormal", with([](CompositionCode& c) { c.zoom = std::numeric_limits<double>::denorm_min(); }),
-         "The code has a zoom"},
-        {"zoom just past the greatest", with([&](CompositionCode& c) { c.zoom = std::nextafter(greatestZoom, inf); }),
-         "The code has a zoom"},
-        {"zoom just under the least", with([](CompositionCode& c) { c.zoom = std::nextafter(leastCodeZoom, 0.0); }),
-         "The code has a zoom"},
-        {"part size 1e300", with([](CompositionCode& c) { c.partScale = 1e300; }),
-         "The code has a part size of 1e+300, outside 1e-09 to 1e+12"},
-        {"part size 1e-300", with([](CompositionCode& c) { c.partScale = 1e-300; }), "The code has a part size"},
-        {"part size subnormal", with([](CompositionCode& c) { c.partScale = 4e-320; }), "The code has a part size"},
-        {"panX 1e300", with([](CompositionCode& c) { c.panX = 1e300; }),
-         "The code has a view position of 1e+300, outside -1e+08 to 1e+08"},
-        {"panX -1e300", with([](CompositionCode& c) { c.panX = -1e300; }), "The code has a view position"},
-        {"panY 1e30", with([](CompositionCode& c) { c.panY = 1e30; }), "The code has a view position of 1e+30"},
-        {"panY just past the greatest", with([&](CompositionCode& c) { c.panY = std::nextafter(greatestPan, inf); }),
-         "The code has a view position"},
-        {"10 kB of garbage", garbage, "This is not a Vornaly code"},
-        {"10 kB after the head", garbageWithHead, "The code is too long"},
+        {"a version 4 text under version 1's head", "VN1" + version4.substr(3), "The code is too long"},
     };
-
     const Shown before = Shown::Take();
-    for (const BadCode& c : cases) {
+    const auto refused = [&](const BadCode& c) {
         SCOPED_TRACE(c.what);
         error.clear();
         EXPECT_FALSE(CompositionCode::Read(c.text, error));
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
         EXPECT_LT(error.size(), 80u);
+    };
+    for (const BadCode& c : betweenVersions)
+        refused(c);
+    for (const std::string& good : {version1, version4}) {
+        SCOPED_TRACE(good.substr(0, 3));
+        const CompositionCode valid = *CompositionCode::Read(good, error);
+        auto with = [&](const std::function<void(CompositionCode&)>& change) {
+            CompositionCode code = valid;
+            change(code);
+            return code.Text();
+        };
+        std::string checkChanged = good;
+        checkChanged.back() = checkChanged.back() == '0' ? '1' : '0';
+
+        const BadCode cases[] = {
+            {"empty", "", "The code is empty"},
+            {"only the first letter", "V", "The code is incomplete"},
+            {"truncated", good.substr(0, good.size() - 1), "The code is incomplete"},
+            {"truncated at a group", good.substr(0, 44), "The code is incomplete"},
+            {"one character more", good + "A", "The code is too long"},
+            {"the check character changed", checkChanged, "The code is mistyped"},
+            {"a dash moved", good.substr(0, 3) + good.substr(4, 1) + "-" + good.substr(5), "The code is mistyped"},
+            {"a space inside it", good.substr(0, 20) + " " + good.substr(20), "The code is too long"},
+            {"unknown version", "VN9" + good.substr(3), "Unknown code version 9"},
+            {"brightness past the brightest", with([](CompositionCode& c) {
+                 c.tone = true;
+                 c.brightness = 13;
+             }),
+             "The code has a brightness"},
+            {"brightness past the darkest", with([](CompositionCode& c) {
+                 c.tone = true;
+                 c.brightness = -13;
+             }),
+             "The code has a brightness"},
+            {"another program's text", "Hello, world", "This is not a Vornaly code"},
+            {"transform seed 0", with([](CompositionCode& c) { c.seeds.transform = 0; }), "The code has a seed"},
+            {"mutation seed past 1000000", with([](CompositionCode& c) { c.seeds.mutation = 1000001; }),
+             "The code has a seed"},
+            {"generation 0", with([](CompositionCode& c) { c.generation = 0; }), "The code has a generation"},
+            {"generation 25", with([](CompositionCode& c) { c.generation = 25; }), "The code has a generation"},
+            {"more parts than a generation may have", with([&](CompositionCode& c) {
+                 c.seeds.transform = threeTransforms;
+                 c.generation = 16;
+             }),
+             "The code has a generation"},
+            {"zoom NaN", with([&](CompositionCode& c) { c.zoom = nan; }), "The code has a zoom"},
+            {"zoom infinite", with([&](CompositionCode& c) { c.zoom = inf; }), "The code has a zoom"},
+            {"zoom 0", with([](CompositionCode& c) { c.zoom = 0; }), "The code has a zoom"},
+            {"zoom negative", with([](CompositionCode& c) { c.zoom = -1; }), "The code has a zoom"},
+            {"part size minus infinity", with([&](CompositionCode& c) { c.partScale = -inf; }),
+             "The code has a part size"},
+            {"panX NaN", with([&](CompositionCode& c) { c.panX = nan; }), "The code has a view position"},
+            {"panY infinite", with([&](CompositionCode& c) { c.panY = inf; }), "The code has a view position"},
+            // Finite, but beyond anything the window can show: the picture would be black.
+            {"zoom 1e300", with([](CompositionCode& c) { c.zoom = 1e300; }),
+             "The code has a zoom of 1e+300, outside 5e-05 to 1e+09"},
+            {"zoom 1e-300", with([](CompositionCode& c) { c.zoom = 1e-300; }), "The code has a zoom of 1e-300"},
+            {"zoom subnormal", with([](CompositionCode& c) { c.zoom = std::numeric_limits<double>::denorm_min(); }),
+             "The code has a zoom"},
+            {"zoom just past the greatest",
+             with([&](CompositionCode& c) { c.zoom = std::nextafter(greatestZoom, inf); }), "The code has a zoom"},
+            {"zoom just under the least", with([](CompositionCode& c) { c.zoom = std::nextafter(leastCodeZoom, 0.0); }),
+             "The code has a zoom"},
+            {"part size 1e300", with([](CompositionCode& c) { c.partScale = 1e300; }),
+             "The code has a part size of 1e+300, outside 1e-09 to 1e+12"},
+            {"part size 1e-300", with([](CompositionCode& c) { c.partScale = 1e-300; }), "The code has a part size"},
+            {"part size subnormal", with([](CompositionCode& c) { c.partScale = 4e-320; }), "The code has a part size"},
+            {"panX 1e300", with([](CompositionCode& c) { c.panX = 1e300; }),
+             "The code has a view position of 1e+300, outside -1e+08 to 1e+08"},
+            {"panX -1e300", with([](CompositionCode& c) { c.panX = -1e300; }), "The code has a view position"},
+            {"panY 1e30", with([](CompositionCode& c) { c.panY = 1e30; }), "The code has a view position of 1e+30"},
+            {"panY just past the greatest",
+             with([&](CompositionCode& c) { c.panY = std::nextafter(greatestPan, inf); }),
+             "The code has a view position"},
+            {"10 kB of garbage", garbage, "This is not a Vornaly code"},
+            {"10 kB after the head", garbageWithHead, "The code is too long"},
+        };
+
+        for (const BadCode& c : cases)
+            refused(c);
     }
     EXPECT_TRUE(Shown::Take() == before);
-    EXPECT_EQ(CodeText(), good);
+    EXPECT_EQ(CodeText(), shown);
 }
 
 TEST_F(CompositionCodes, SpacesAndLineBreaksAroundACodeAreNoPartOfIt)
 {
-    const std::string good = SomeCode();
-    const std::string around[] = {" ", "  ", "\n", "\r\n", "\t", " \r\n\t "};
-    for (const std::string& before : around) {
-        for (const std::string& after : around) {
-            SCOPED_TRACE("[" + before + "] [" + after + "]");
-            std::string error;
-            std::optional<CompositionCode> code = CompositionCode::Read(before + good + after, error);
-            ASSERT_TRUE(code) << error;
-            EXPECT_EQ(code->Text(), good);
+    // Codes of version 1 and of version 4 alike.
+    for (const std::string& good : {SomeVersion1Code(), SomeCode()}) {
+        SCOPED_TRACE(good.substr(0, 3));
+        const std::string around[] = {" ", "  ", "\n", "\r\n", "\t", " \r\n\t "};
+        for (const std::string& before : around) {
+            for (const std::string& after : around) {
+                SCOPED_TRACE("[" + before + "] [" + after + "]");
+                std::string error;
+                std::optional<CompositionCode> code = CompositionCode::Read(before + good + after, error);
+                ASSERT_TRUE(code) << error;
+                EXPECT_EQ(code->Text(), good);
+            }
         }
     }
     std::string error;
@@ -466,8 +490,6 @@ TEST_F(CompositionCodes, SpacesAndLineBreaksAroundACodeAreNoPartOfIt)
 
 TEST_F(CompositionCodes, ViewsAtTheEndsOfTheWindowsReachRead)
 {
-    std::string error;
-    const CompositionCode valid = *CompositionCode::Read(SomeCode(), error);
     struct Case {
         const char* what;
         double zoom, panX, panY, partScale;
@@ -480,16 +502,22 @@ TEST_F(CompositionCodes, ViewsAtTheEndsOfTheWindowsReachRead)
         {"the least part size", 0.5, 0, 0, leastPartScale},
         {"the greatest part size", 0.5, 0, 0, greatestPartScale},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CompositionCode code = valid;
-        code.zoom = c.zoom;
-        code.panX = c.panX;
-        code.panY = c.panY;
-        code.partScale = c.partScale;
-        std::optional<CompositionCode> back = CompositionCode::Read(code.Text(), error);
-        ASSERT_TRUE(back) << error;
-        EXPECT_EQ(back->Text(), code.Text());
+    // Codes of version 1 and of version 4 alike.
+    for (const std::string& text : {SomeVersion1Code(), SomeCode()}) {
+        SCOPED_TRACE(text.substr(0, 3));
+        std::string error;
+        const CompositionCode valid = *CompositionCode::Read(text, error);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            CompositionCode code = valid;
+            code.zoom = c.zoom;
+            code.panX = c.panX;
+            code.panY = c.panY;
+            code.partScale = c.partScale;
+            std::optional<CompositionCode> back = CompositionCode::Read(code.Text(), error);
+            ASSERT_TRUE(back) << error;
+            EXPECT_EQ(back->Text(), code.Text());
+        }
     }
 }
 
@@ -519,15 +547,22 @@ TEST_F(CompositionCodes, ACodeFromOtherPicturesStillDrawsAndSaysSoInOneLine)
 
 TEST_F(CompositionCodes, ACodeWhoseGenerationCannotBeHadDrawsWhatCanBeGrownAndSaysSo)
 {
-    std::string error;
-    CompositionCode code = *CompositionCode::Read(SomeCode(), error);
-    code.generation = 5;
-    // Room for the second generation, not the third.
-    partAllocationLimit = document.transformCount * document.transformCount;
-    const std::string note = code.Show(pictures);
-    EXPECT_NE(note.find("grown to generation"), std::string::npos) << note;
-    EXPECT_NE(note.find("generation 2 of 5"), std::string::npos) << note;
-    EXPECT_EQ(GenerationDepth(), 2);
+    // Codes of version 1 and of version 4 alike.
+    for (const std::string& text : {SomeVersion1Code(), SomeCode()}) {
+        SCOPED_TRACE(text.substr(0, 3));
+        std::string error;
+        CompositionCode code = *CompositionCode::Read(text, error);
+        // Shown once as it is, for its number of transforms.
+        code.Show(pictures);
+        code.generation = 5;
+        // Room for the second generation, not the third.
+        partAllocationLimit = document.transformCount * document.transformCount;
+        const std::string note = code.Show(pictures);
+        EXPECT_NE(note.find("grown to generation"), std::string::npos) << note;
+        EXPECT_NE(note.find("generation 2 of 5"), std::string::npos) << note;
+        EXPECT_EQ(GenerationDepth(), 2);
+        partAllocationLimit = -1;
+    }
 }
 
 TEST_F(CompositionCodes, NoCodeIsTakenOfADocumentThatShowsNoComposition)

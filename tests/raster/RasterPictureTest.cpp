@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,7 +45,11 @@ TEST_P(MipChain, HalvesEachLevelRoundingDownToOneByOne)
     EXPECT_EQ(picture.LevelWidth(picture.Levels() + 3), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, MipChain, ::testing::ValuesIn(chains));
+// Named by their sizes: a vector in the parameter would print its address.
+INSTANTIATE_TEST_SUITE_P(Sizes, MipChain, ::testing::ValuesIn(chains),
+                         [](const ::testing::TestParamInfo<Chain>& param) {
+                             return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
+                         });
 
 TEST(RasterPicture, EachLevelIsTheLinearFilterOfTheOneBefore)
 {

@@ -1059,6 +1059,18 @@ TEST(TargetRasterTest, HoldsOnlyThePicturesOfThePartsItDraws)
     draw({1, 2});
     EXPECT_EQ(raster.PicturesHeld(), 2);
     EXPECT_TRUE(lit(1) && lit(5));
+
+    // Pictures gone from the table draw nothing, as through the engine.
+    raster.Clear();
+    raster.UsePictures(fake, table.data(), 70, bits({2, 66}));
+    draw({2, 66});
+    EXPECT_TRUE(lit(5));
+    raster.Clear();
+    raster.UsePictures(fake, table.data(), 64, bits({2, 66}));
+    draw({2, 66});
+    EXPECT_TRUE(lit(1));
+    EXPECT_FALSE(lit(5)) << "picture 66 is past the table";
+    EXPECT_EQ(raster.PicturesHeld(), 1);
 }
 
 TEST_F(RenderFrameTest, NextGenerationLineTellsPartsMemoryAndTimes)
