@@ -213,6 +213,26 @@ bool ReadGroups(std::string_view text, size_t headLength, size_t groupDigits, Ch
     return true;
 }
 
+// Reads the payload of a code of `groups` groups of seven digits after its head: a text
+// of another length, a character out of place or a check that does not match is
+// refused with the reason in `error`.
+bool ReadSevenDigitGroups(std::string_view text, int groups, std::vector<int>& payload, std::string& error)
+{
+    const size_t textLength = TextLength(groups);
+    if (text.size() != textLength) {
+        error = text.size() < textLength ? "The code is incomplete" : "The code is too long";
+        return false;
+    }
+    CheckSum check;
+    if (!ReadGroups(text, head.size(), static_cast<size_t>(groupLength), check, payload, error))
+        return false;
+    if (check.sum != 0) {
+        error = "The code is mistyped (its check character does not match)";
+        return false;
+    }
+    return true;
+}
+
 // Reads a "VN3" code whose head is already known to be that version's.
 std::optional<CompositionCode> ReadGenome(std::string_view text, std::string& error)
 {
@@ -302,19 +322,9 @@ std::optional<CompositionCode> ReadGenome(std::string_view text, std::string& er
 // Reads a "VN4" code whose head is already known to be that version's.
 std::optional<CompositionCode> ReadContent(std::string_view text, std::string& error)
 {
-    const size_t textLength = TextLength(contentGroupCount);
-    if (text.size() != textLength) {
-        error = text.size() < textLength ? "The code is incomplete" : "The code is too long";
-        return std::nullopt;
-    }
-    CheckSum check;
     std::vector<int> payload;
-    if (!ReadGroups(text, contentHead.size(), static_cast<size_t>(groupLength), check, payload, error))
+    if (!ReadSevenDigitGroups(text, contentGroupCount, payload, error))
         return std::nullopt;
-    if (check.sum != 0) {
-        error = "The code is mistyped (its check character does not match)";
-        return std::nullopt;
-    }
 
     CompositionCode code;
     code.byContent = true;
@@ -568,20 +578,9 @@ std::optional<CompositionCode> CompositionCode::Read(std::string_view given, std
         return std::nullopt;
     }
     const bool toned = text[2] == toneHead[2];
-    const size_t textLength = TextLength(toned ? toneGroupCount : groupCount);
-    if (text.size() != textLength) {
-        error = text.size() < textLength ? "The code is incomplete" : "The code is too long";
-        return std::nullopt;
-    }
-
-    CheckSum check;
     std::vector<int> payload;
-    if (!ReadGroups(text, head.size(), static_cast<size_t>(groupLength), check, payload, error))
+    if (!ReadSevenDigitGroups(text, toned ? toneGroupCount : groupCount, payload, error))
         return std::nullopt;
-    if (check.sum != 0) {
-        error = "The code is mistyped (its check character does not match)";
-        return std::nullopt;
-    }
 
     CompositionCode code;
     BitReader bits(payload);

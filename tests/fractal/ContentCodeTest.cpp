@@ -13,39 +13,9 @@
 #include "fractal/CompositionCode.h"
 #include "fractal/PictureSetFingerprint.h"
 #include "fractal/ToneMode.h"
+#include "tests/kit/NamedPicture.h"
 
 namespace {
-
-// A picture set of named pictures, each of its own bytes.
-struct Picture {
-    std::string name;
-    std::string bytes;
-};
-
-PictureSetFingerprint SetOf(const std::vector<Picture>& pictures)
-{
-    PictureSetFingerprint set;
-    for (const Picture& p : pictures)
-        set.Add(p.name, p.bytes.data(), p.bytes.size());
-    return set;
-}
-
-std::vector<Picture> SixPictures()
-{
-    std::vector<Picture> pictures;
-    for (int i = 0; i < 6; ++i)
-        pictures.push_back({"p" + std::to_string(i) + ".png", "bytes of picture " + std::to_string(i)});
-    return pictures;
-}
-
-uint64_t HashOf(const PART* parts, int32_t count)
-{
-    uint64_t hash = 14695981039346656037ull;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(parts);
-    for (size_t i = 0; i < static_cast<size_t>(count) * sizeof(PART); ++i)
-        hash = (hash ^ bytes[i]) * 1099511628211ull;
-    return hash;
-}
 
 // What a part draws: its placement and colour, the content of the picture it shows and
 // that picture's blend, whatever position the picture has in the set.
@@ -210,38 +180,38 @@ TEST_F(ContentCode, DrawsTheSamePartsWhateverElseTheSetHolds)
 {
     struct Change {
         const char* what;
-        std::function<std::vector<Picture>(const std::vector<bool>& used)> pictures;
+        std::function<std::vector<NamedPicture>(const std::vector<bool>& used)> pictures;
     };
     const Change changes[] = {
         {"the same set", [](const std::vector<bool>&) { return SixPictures(); }},
         {"in the reverse order",
          [](const std::vector<bool>&) {
-             std::vector<Picture> p = SixPictures();
+             std::vector<NamedPicture> p = SixPictures();
              std::reverse(p.begin(), p.end());
              return p;
          }},
         {"two pictures added in front",
          [](const std::vector<bool>&) {
-             std::vector<Picture> p = SixPictures();
+             std::vector<NamedPicture> p = SixPictures();
              p.insert(p.begin(), {{"new-a.png", "a new picture"}, {"new-b.png", "another new picture"}});
              return p;
          }},
         {"one picture added at the end",
          [](const std::vector<bool>&) {
-             std::vector<Picture> p = SixPictures();
+             std::vector<NamedPicture> p = SixPictures();
              p.push_back({"new.png", "a new picture"});
              return p;
          }},
         {"every picture renamed",
          [](const std::vector<bool>&) {
-             std::vector<Picture> p = SixPictures();
-             for (Picture& picture : p)
+             std::vector<NamedPicture> p = SixPictures();
+             for (NamedPicture& picture : p)
                  picture.name = "renamed-" + picture.name;
              return p;
          }},
         {"the pictures it does not use removed",
          [](const std::vector<bool>& used) {
-             std::vector<Picture> p;
+             std::vector<NamedPicture> p;
              for (size_t i = 0; i < 6; ++i)
                  if (used[i])
                      p.push_back(SixPictures()[i]);
@@ -249,7 +219,7 @@ TEST_F(ContentCode, DrawsTheSamePartsWhateverElseTheSetHolds)
          }},
         {"one picture it does not use removed, one added",
          [](const std::vector<bool>& used) {
-             std::vector<Picture> p = SixPictures();
+             std::vector<NamedPicture> p = SixPictures();
              const auto unused = std::find(used.begin(), used.end(), false) - used.begin();
              p.erase(p.begin() + unused);
              p.push_back({"new.png", "a new picture"});
@@ -302,7 +272,7 @@ TEST_F(ContentCode, AMissingPictureIsNamedAndNothingIsDrawn)
         const CompositionCode code = SeedCode(seeds, six);
         SCOPED_TRACE(code.Text());
         const int32_t picture = document.transforms[0].picture;
-        std::vector<Picture> without = SixPictures();
+        std::vector<NamedPicture> without = SixPictures();
         const std::string name = without[static_cast<size_t>(picture)].name;
         without.erase(without.begin() + picture);
         char hash[16];
@@ -473,7 +443,7 @@ TEST_F(ContentCode, GoldenCodesReadToTheirFieldsAndGrowTheSamePartsAsTheDayTheyW
          3125,
          0x5365e3ca1fe0ace6ull},
     };
-    std::vector<Picture> reversed = SixPictures();
+    std::vector<NamedPicture> reversed = SixPictures();
     std::reverse(reversed.begin(), reversed.end());
     const PictureSetFingerprint set = SetOf(reversed);
     for (const Row& row : rows) {
@@ -495,7 +465,7 @@ TEST_F(ContentCode, GoldenCodesReadToTheirFieldsAndGrowTheSamePartsAsTheDayTheyW
         const PART_BUFFER* next = SelectBuffer(NEXT);
         EXPECT_EQ(document.transformCount, row.transformCount);
         EXPECT_EQ(next->count, row.parts);
-        EXPECT_EQ(HashOf(next->items, next->count), row.partsHash);
+        EXPECT_EQ(PartsHash(next->items, next->count), row.partsHash);
         EXPECT_EQ(toneMode.on, row.tone);
         EXPECT_EQ(code->Text(), row.text);
     }

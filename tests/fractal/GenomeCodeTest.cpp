@@ -11,39 +11,9 @@
 #include "fractal/PictureSetFingerprint.h"
 #include "fractal/ToneMode.h"
 #include "fractal/Variation.h"
+#include "tests/kit/NamedPicture.h"
 
 namespace {
-
-// A picture set of named pictures, each of its own bytes ("bytes of NAME" unless given).
-struct Picture {
-    std::string name;
-    std::string bytes;
-};
-
-PictureSetFingerprint SetOf(const std::vector<Picture>& pictures)
-{
-    PictureSetFingerprint set;
-    for (const Picture& p : pictures)
-        set.Add(p.name, p.bytes.data(), p.bytes.size());
-    return set;
-}
-
-std::vector<Picture> SixPictures()
-{
-    std::vector<Picture> pictures;
-    for (int i = 0; i < 6; ++i)
-        pictures.push_back({"p" + std::to_string(i) + ".png", "bytes of picture " + std::to_string(i)});
-    return pictures;
-}
-
-uint64_t HashOf(const PART* parts, int32_t count)
-{
-    uint64_t hash = 14695981039346656037ull;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(parts);
-    for (size_t i = 0; i < static_cast<size_t>(count) * sizeof(PART); ++i)
-        hash = (hash ^ bytes[i]) * 1099511628211ull;
-    return hash;
-}
 
 // The parts of NEXT with each picture position replaced by that picture's content hash:
 // what the parts draw, whatever the order of the set.
@@ -127,18 +97,18 @@ TEST_F(GenomeCode, DrawsTheSamePartsWhateverElseTheSetHolds)
     for (int32_t i = 0; i < document.transformCount; ++i)
         used[static_cast<size_t>(document.transforms[i].picture)] = true;
 
-    std::vector<Picture> reordered = SixPictures();
+    std::vector<NamedPicture> reordered = SixPictures();
     std::reverse(reordered.begin(), reordered.end());
-    std::vector<Picture> added = SixPictures();
+    std::vector<NamedPicture> added = SixPictures();
     added.insert(added.begin(), {{"new-a.png", "a new picture"}, {"new-b.png", "another new picture"}});
-    std::vector<Picture> renamed = SixPictures();
-    for (Picture& p : renamed)
+    std::vector<NamedPicture> renamed = SixPictures();
+    for (NamedPicture& p : renamed)
         p.name = "renamed-" + p.name;
-    std::vector<Picture> removed;
+    std::vector<NamedPicture> removed;
     for (size_t i = 0; i < 6; ++i)
         if (used[i])
             removed.push_back(SixPictures()[i]);
-    for (const std::vector<Picture>& pictures : {reordered, added, renamed, removed}) {
+    for (const std::vector<NamedPicture>& pictures : {reordered, added, renamed, removed}) {
         const PictureSetFingerprint set = SetOf(pictures);
         std::string error;
         std::optional<CompositionCode> read = CompositionCode::Read(text, error);
@@ -153,7 +123,7 @@ TEST_F(GenomeCode, AMissingPictureIsNamedAndNothingIsDrawn)
 {
     const CompositionCode code = VariedCode({5, 6, 7}, 0, six);
     const int32_t picture = document.transforms[0].picture;
-    std::vector<Picture> without = SixPictures();
+    std::vector<NamedPicture> without = SixPictures();
     const std::string name = without[static_cast<size_t>(picture)].name;
     without.erase(without.begin() + picture);
     char hash[16];
@@ -244,7 +214,7 @@ TEST_F(GenomeCode, GoldenCodesGrowTheSamePartsAsTheDayTheyWereWritten)
         const PART_BUFFER* next = SelectBuffer(NEXT);
         EXPECT_EQ(document.transformCount, row.transformCount);
         EXPECT_EQ(next->count, row.parts);
-        EXPECT_EQ(HashOf(next->items, next->count), row.partsHash) << row.text;
+        EXPECT_EQ(PartsHash(next->items, next->count), row.partsHash) << row.text;
         EXPECT_EQ(toneMode.on, code->tone);
         EXPECT_EQ(code->Text(), row.text);
     }
@@ -264,7 +234,7 @@ TEST_F(GenomeCode, APictureFoundAtAPlaceOfTheOtherBlendKeepsTheCodesBlend)
         additive.push_back(document.DrawnAdditive(document.transforms[i].picture));
 
     // One picture more at the front moves every picture to a place of the other blend.
-    std::vector<Picture> shifted = SixPictures();
+    std::vector<NamedPicture> shifted = SixPictures();
     shifted.insert(shifted.begin(), {"first.png", "a picture before the others"});
     shifted.pop_back();
     const PictureSetFingerprint set = SetOf(shifted);

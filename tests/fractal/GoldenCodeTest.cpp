@@ -5,6 +5,7 @@
 #include "fractal/CompositionCode.h"
 #include "fractal/PictureSetFingerprint.h"
 #include "fractal/ToneMode.h"
+#include "tests/kit/NamedPicture.h"
 
 // Codes are saved in users' PNGs and pasted between machines. Each row is a code written
 // by the program as it was on the day the row was added, with what it grows to: the
@@ -21,16 +22,6 @@ struct GoldenCode {
     int32_t parts;
     uint64_t partsHash;
 };
-
-// FNV-1a over the bytes of the parts.
-uint64_t HashOf(const PART* parts, int32_t count)
-{
-    uint64_t hash = 14695981039346656037ull;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(parts);
-    for (size_t i = 0; i < static_cast<size_t>(count) * sizeof(PART); ++i)
-        hash = (hash ^ bytes[i]) * 1099511628211ull;
-    return hash;
-}
 
 const GoldenCode goldenCodes[] = {
     // The saved picture of the README, and its growth animation.
@@ -82,7 +73,7 @@ TEST_P(GoldenCodes, ReadAndGrowToTheSamePartsAsTheDayTheyWereWritten)
     EXPECT_EQ(document.transformCount, row.transformCount);
     EXPECT_EQ(code->generation, row.generation);
     EXPECT_EQ(next->count, row.parts);
-    EXPECT_EQ(HashOf(next->items, next->count), row.partsHash);
+    EXPECT_EQ(PartsHash(next->items, next->count), row.partsHash);
     // Version 2 shows in tone mode, version 1 without.
     EXPECT_EQ(toneMode.on, row.text[2] == '2');
 
