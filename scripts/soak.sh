@@ -6,10 +6,12 @@
 #   scripts/soak.sh [SECONDS] [BUILD_FOLDER]   default: 1800 s, build-sanitize
 #
 # Memory (resident) is sampled at the start of every 10 s cycle, just after N (the least
-# of three readings). Fails on a sanitizer report, an exit before the end, the median
-# of the last third of the samples more than 10 % above that of the first third (one
-# sample taken while a large generation was still held moves neither), or an exit code
-# other than 0. Prints one line per sample and a closing verdict.
+# of three readings). A sample is what the program keeps plus what the cycle left:
+# the pictures of the composition shown (up to five, some 6 MB each) or a large
+# generation still held. So the least sample of the last third, more than 10 % above
+# the least of the first third, fails the run (a leak raises every sample, the least
+# too), as do a sanitizer report, an exit before the end, or an exit code other than
+# 0. Prints one line per sample and a closing verdict.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-1800}
@@ -36,16 +38,9 @@ answer_box "Vornaly" Escape
 window=$(wait_window "Vornaly - vornaly.art" 30) || { echo "soak: no window" >&2; exit 1; }
 read -r wx wy ww wh <<<"$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width/ {w=$NF} /Height/ {h=$NF} END {print x, y, w, h}')"
 
-# The median of the numbers given (the mean of the middle two for an even count).
-median() {
-    local sorted
-    mapfile -t sorted < <(printf '%s\n' "$@" | sort -n)
-    local n=${#sorted[@]}
-    if [ $((n % 2)) = 1 ]; then
-        echo "${sorted[n / 2]}"
-    else
-        echo $(((sorted[n / 2 - 1] + sorted[n / 2]) / 2))
-    fi
+# The least of the numbers given.
+least() {
+    printf '%s\n' "$@" | sort -n | sed -n 1p
 }
 
 rss() { awk '/VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0; }
@@ -122,9 +117,9 @@ fi
 n=${#samples[@]}
 if [ "$n" -ge 3 ]; then
     third=$(((n + 2) / 3))
-    base=$(median "${samples[@]:0:third}")
-    last=$(median "${samples[@]:n-third}")
-    echo "soak: memory: median of the first third $((base / 1024)) MB, of the last third $((last / 1024)) MB"
+    base=$(least "${samples[@]:0:third}")
+    last=$(least "${samples[@]:n-third}")
+    echo "soak: memory: least of the first third $((base / 1024)) MB, of the last third $((last / 1024)) MB"
     if [ $((last * 10)) -gt $((base * 11)) ]; then
         echo "soak: FAILED: memory grew by more than 10 %"
         failed=1
